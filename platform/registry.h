@@ -1,0 +1,80 @@
+// A typed, hierarchical settings store in the shape of the current user's
+// registry, kept in memory and saved as a REGEDIT4 text file (UTF-8).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cadenzo::platform {
+
+enum class RegistryType { Dword, String, Binary };
+
+struct RegistryValue {
+  RegistryType type = RegistryType::Dword;
+  uint32_t dword = 0;
+  std::string text;              // String: UTF-8
+  std::vector<uint8_t> binary;   // Binary
+};
+
+// Key paths use "\" between parts, relative to HKEY_CURRENT_USER, e.g.
+// "Software\Brightfern\Cadenzo\MP3". Key and value names compare without
+// regard to ASCII case, as the original registry did, and keep their spelling.
+// Every operation is thread-safe.
+class RegistryStore {
+ public:
+  explicit RegistryStore(std::string filePath);
+  ~RegistryStore();
+  RegistryStore(const RegistryStore&) = delete;
+  RegistryStore& operator=(const RegistryStore&) = delete;
+
+  // The user's store at registryFilePath(), loaded on first use.
+  static RegistryStore& user();
+
+  const std::string& filePath() const { return filePath_; }
+
+  // Replaces the contents with the file's. A missing file gives an empty store
+  // (true). A file that does not parse is renamed to "<file>.bad", a one-line
+  // warning goes to stderr, and the store is left empty (false).
+  bool load();
+  // Writes the whole store atomically; false (old file intact) on failure.
+  bool save() const;
+
+  bool keyExists(const std::string& key) const;
+  // Creates the key and its parents.
+  void createKey(const std::string& key);
+  // Removes the key, its values and every subkey; false when it did not exist.
+  bool deleteTree(const std::string& key);
+  std::vector<std::string> subkeys(const std::string& key) const;
+  std::vector<std::string> valueNames(const std::string& key) const;
+
+  // Setters create the key when missing.
+  void setValue(const std::string& key, const std::string& name, const RegistryValue& value);
+  std::optional<RegistryValue> value(const std::string& key, const std::string& name) const;
+  bool deleteValue(const std::string& key, const std::string& name);
+
+  void setDword(const std::string& key, const std::string& name, uint32_t v);
+  void setString(const std::string& key, const std::string& name, const std::string& v);
+  void setBinary(const std::string& key, const std::string& name, const std::vector<uint8_t>& v);
+  // nullopt when missing or of another type.
+  std::optional<uint32_t> dword(const std::string& key, const std::string& name) const;
+  std::optional<std::string> string(const std::string& key, const std::string& name) const;
+  std::optional<std::vector<uint8_t>> binary(const std::string& key, const std::string& name) const;
+
+  // The REGEDIT4 text of the whole store, and parsing of it (false: malformed,
+  // store unchanged).
+  std::string toText() const;
+  bool fromText(const std::string& text);
+
+ private:
+  struct Key;
+  std::string filePath_;
+  mutable std::mutex mutex_;
+  std::unique_ptr<Key> root_;  // guarded by mutex_
+};
+
+}  // namespace cadenzo::platform

@@ -1,0 +1,30 @@
+// Text conversions. Inside the program text is UTF-8; the player's file
+// formats also carry UTF-16 and legacy "ANSI" code pages.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cadenzo::platform {
+
+// Invalid sequences become U+FFFD; a four-byte sequence becomes a surrogate pair.
+std::u16string utf8ToUtf16(std::string_view utf8);
+// Unpaired surrogates become U+FFFD.
+std::string utf16ToUtf8(std::u16string_view utf16);
+// UTF-16 little-endian bytes (no byte-order mark expected); an odd last byte is dropped.
+std::string utf16leBytesToUtf8(std::string_view bytes);
+
+bool isValidUtf8(std::string_view bytes);
+
+// Text the original program read in the system's ANSI code page: the locale's
+// charset when the bytes are valid in it, else the charset uchardet detects
+// with confidence for the whole text, else Windows-1252. Never fails.
+std::string ansiToUtf8(std::string_view bytes);
+
+// Windows code page numbers: 874, 932, 936, 949, 950, 1250..1258, 65001 (UTF-8),
+// 1200 (UTF-16LE). nullopt for an unknown code page; bytes invalid in the code
+// page are replaced, not refused.
+std::optional<std::string> codePageToUtf8(int codePage, std::string_view bytes);
+
+}  // namespace cadenzo::platform
