@@ -3,8 +3,9 @@
 // output thread that keeps the device playing, silence included (always-open
 // mode).
 //
-// Lock order: deviceLock_, then queueLock_. Device callbacks take only the
-// queue lock (direct mode) or none (always-open mode).
+// Lock order (inside Impl): lifeLock, deviceLock, queueLock, signalMutex.
+// Device callbacks take only queueLock (direct mode) or only the output
+// thread's signalMutex (always-open mode).
 #pragma once
 
 #include <atomic>

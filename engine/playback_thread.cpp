@@ -1,1 +1,243 @@
-// placeholder: filled in by its owner
+// The playback thread of one run: prepares the output, runs the open kind's
+// decode loop, takes each filled block through the write path, and drains and
+// releases everything at the end.
+#include <cstring>
+
+#include "engine/player_engine.h"
+#include "platform/thread_priority.h"
+
+using cadenzo::engine::DecodeResult;
+using cadenzo::platform::CriticalSectionScope;
+using cadenzo::platform::WaveHeader;
+using cadenzo::platform::setCurrentThreadPriority;
+using cadenzo::platform::sleepMs;
+
+int32_t PlayerEngine::runBits() const {
+  const LocalDecoder* decoder = openDecoder();
+  return decoder != nullptr ? decoder->bitsPerSample() : 16;
+}
+
+void PlayerEngine::runLocal() {
+  outputLost_ = 0;
+  setState(PLAY_STARTING);
+  if (!prepareOutput()) {
+    // A stop that arrived while the output was being prepared is no error.
+    const bool stopped = stopRequested();
+    finishRun(false, !stopped);
+    return;
+  }
+  setState(PLAY_PLAYING);
+  LocalDecoder* decoder = openDecoder();
+  for (;;) {
+    const DecodeResult result = decoder->decodeLoop(*this);
+    if (result == cadenzo::engine::kDecodeStopped) {
+      finishRun(false, outputLost_.load() != 0);
+      return;
+    }
+    if (result == cadenzo::engine::kDecodeError) {
+      finishRun(false, true);
+      return;
+    }
+    if (finishRun(true, false)) return;
+    // A seek arrived while the end drained: decode on from the new position.
+  }
+}
+
+void PlayerEngine::runStream() {
+  setState(PLAY_STARTING);
+  streamPhase_ = STREAM_CONNECTING;
+  if (stopRequested() || !streamReader_.open()) {
+    finishRun(false, !stopRequested());
+    return;
+  }
+  // Stream decoding joins here with the network reader; until then a stream
+  // run ends as a failed connection.
+  finishRun(false, true);
+}
+
+bool PlayerEngine::prepareOutput() {
+  if (stopRequested()) return false;
+  // mapStop holds commandLock while it joins this thread. Waiting on the lock
+  // blindly could deadlock, so poll for it and give up once a stop is asked.
+  while (!commandLock_.tryEnter()) {
+    if (stopRequested()) return false;
+    sleepMs(1);
+  }
+  CriticalSectionScope command(commandLock_, cadenzo::platform::AdoptHold{});
+  if (stopRequested()) return false;
+  if (!output_.open(format_.channels, format_.sampleRate, runBits())) return false;
+  blockBytes_ = output_.blockSize();
+  output_.setPaused(true);
+  prebuffering_ = 1;
+  stopRequested_ = 0;
+  wantedPriority_ = -1;
+  setCurrentThreadPriority(cadenzo::platform::kPriorityBelowNormal);
+  return true;
+}
+
+bool PlayerEngine::beginStep() {
+  decodeLock_.enter();
+  const int32_t priority = wantedPriority_.exchange(-1);
+  if (priority >= 0) setCurrentThreadPriority(priority);
+  if (seekPending()) {
+    seekResetStep();
+    decodeLock_.leave();
+    return false;
+  }
+  return true;
+}
+
+void PlayerEngine::endStep() { decodeLock_.leave(); }
+
+void PlayerEngine::seekResetStep() {
+  CriticalSectionScope decode(decodeLock_);
+  if (playState_ == PLAY_PLAYING) prebuffering_ = 1;
+  output_.reset();
+  if (LocalDecoder* decoder = openDecoder()) decoder->resetForSeek();
+  seekPending_ = 0;
+  // The reset gave the current block back to the output.
+  block_ = nullptr;
+  blockRoom_ = 0;
+}
+
+uint8_t* PlayerEngine::blockSpace(uint32_t& room) {
+  room = 0;
+  if (block_ == nullptr) {
+    block_ = output_.acquireBlock();
+    if (block_ == nullptr) {
+      outputLost_ = 1;
+      return nullptr;
+    }
+    blockRoom_ = blockBytes_;
+    if (seekPending() || stopRequested()) return nullptr;
+  }
+  room = blockRoom_;
+  return block_->data + (blockBytes_ - blockRoom_);
+}
+
+void PlayerEngine::produced(uint32_t bytes) {
+  if (block_ == nullptr || bytes == 0) return;
+  if (bytes > blockRoom_) bytes = blockRoom_;
+  const LocalDecoder* decoder = openDecoder();
+  if (eqEnabled_ && decoder != nullptr && !decoder->equalizesItself()) {
+    output_.applyGain(block_->data + (blockBytes_ - blockRoom_), bytes, preampGain_);
+  }
+  blockRoom_ -= bytes;
+  if (blockRoom_ == 0) {
+    WaveHeader* full = block_;
+    block_ = nullptr;
+    writeBlock(full, blockBytes_);
+  }
+}
+
+void PlayerEngine::flushBlock() {
+  if (block_ == nullptr) return;
+  WaveHeader* partial = block_;
+  const uint32_t used = blockBytes_ - blockRoom_;
+  block_ = nullptr;
+  blockRoom_ = 0;
+  if (used == 0) {
+    partial->bytesRecorded = 0;
+    output_.submitBlock(partial);  // only frees it
+    return;
+  }
+  writeBlock(partial, used);
+}
+
+void PlayerEngine::writeBlock(WaveHeader* block, uint32_t length) {
+  const uint32_t frameBytes = static_cast<uint32_t>(runBits() / 8 * format_.channels);
+  if (frameBytes == 0) return;
+  const OutputOptions options = outputOptions();
+  if (sourceKind_ != SOURCE_STREAM) {
+    if (atStart_) {
+      // A track that starts from its beginning is never faded in.
+      output_.setFadeFramesLeft(0);
+      if (options.suppressZeroSamples) {
+        const uint32_t silent = output_.measureSilence(true, block->data, length);
+        if (silent == length) {
+          block->bytesRecorded = 0;
+          output_.submitBlock(block);
+          basePosition_ += silent / frameBytes;
+          sleepMs(1);
+          return;
+        }
+        std::memmove(block->data, block->data + silent, length - silent);
+        length -= silent;
+        basePosition_ += silent / frameBytes;
+      }
+      atStart_ = 0;
+    } else if (options.suppressZeroSamples) {
+      if (tailReached()) {
+        block->bytesRecorded = 0;
+        output_.submitBlock(block);
+        return;
+      }
+      // Compared as unsigned 32-bit values, so a source shorter than ten
+      // seconds never passes.
+      const uint32_t played = static_cast<uint32_t>(samplesSinceSeek_ + static_cast<uint64_t>(basePosition_));
+      const uint32_t tailStart =
+          static_cast<uint32_t>(totalSamples_) - 10u * static_cast<uint32_t>(format_.sampleRate);
+      if (played >= tailStart) {
+        const uint32_t trailing = output_.measureSilence(false, block->data, length);
+        const uint32_t tenMs = static_cast<uint32_t>(runBits() / 8 * format_.sampleRate * format_.channels / 100);
+        if (trailing > tenMs) {
+          tailReached_ = 1;
+          length -= trailing;
+        }
+      }
+    }
+  }
+  block->bufferLength = length;
+  block->bytesRecorded = length;
+  post(WM_MAP_LEVELS, static_cast<uintptr_t>(output_.peakLeft()), output_.peakRight());
+  output_.submitBlock(block);
+  samplesSinceSeek_ += length / frameBytes;
+  if (prebuffering_ && playState_ == PLAY_PLAYING) {
+    const int32_t threshold = options.bufferLen * format_.sampleRate / 1000 * options.prebuffer / 100;
+    if (static_cast<int64_t>(output_.queuedSamples()) >= threshold ||
+        output_.queuedCount() == output_.blockCount()) {
+      output_.setPaused(false);
+      prebuffering_ = 0;
+      setCurrentThreadPriority(options.priority);
+    }
+  }
+}
+
+bool PlayerEngine::finishRun(bool drain, bool error) {
+  if (drain) {
+    flushBlock();
+    while (!output_.allPlayed()) {
+      if (prebuffering_ && playState_ == PLAY_PLAYING) {
+        output_.setPaused(false);
+        prebuffering_ = 0;
+      }
+      sleepMs(1);
+      if (seekPending()) return false;
+      if (stopRequested()) break;
+      post(WM_MAP_LEVELS, static_cast<uintptr_t>(output_.peakLeft()), output_.peakRight());
+    }
+  }
+  output_.finishPlayback();
+  if (!outputOptions().alwaysOpenDev || error) output_.close();
+  if (sourceKind_ == SOURCE_STREAM) {
+    streamReader_.stop();
+    streamPhase_ = STREAM_READY;
+  }
+  block_ = nullptr;
+  basePosition_ = 0;
+  blockRoom_ = 0;
+  samplesSinceSeek_ = 0;
+  tailReached_ = 0;
+  prebuffering_ = 0;
+  stopRequested_ = 0;
+  seekPending_ = 0;
+  if (sourceKind_ == SOURCE_STREAM) {
+    std::lock_guard<std::mutex> lock(notifyMutex_);
+    streamTitle_.clear();
+  } else if (LocalDecoder* decoder = openDecoder()) {
+    decoder->rewindAfterRun(*this);
+  }
+  post(WM_MAP_LEVELS, 0, 0);
+  setState(PLAY_STOPPED, error ? 1 : 0);
+  return true;
+}

@@ -1,1 +1,349 @@
-// placeholder: filled in by its owner
+#include "engine/player_engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+#include "engine/facade_text.h"
+#include "platform/thread_priority.h"
+
+using cadenzo::engine::SourceFormat;
+using cadenzo::platform::CriticalSectionScope;
+
+namespace {
+
+// trunc(frames / rate × 1000) in double precision.
+int32_t framesToMs(double frames, int32_t rate) {
+  if (rate <= 0) return 0;
+  const double ms = std::trunc(frames / rate * 1000.0);
+  return ms > INT32_MAX ? INT32_MAX : static_cast<int32_t>(ms);
+}
+
+}  // namespace
+
+PlayerEngine::PlayerEngine() : PlayerEngine(std::vector<std::unique_ptr<LocalDecoder>>{}) {}
+
+PlayerEngine::PlayerEngine(std::vector<std::unique_ptr<LocalDecoder>> decoders) : decoders_(std::move(decoders)) {
+  equalizer_.enable = 0;
+  equalizer_.preamp = 31;
+  for (int32_t& band : equalizer_.bands) band = 31;
+  outputOptions_.priority = cadenzo::platform::kPriorityAboveNormal;
+  outputOptions_.prebuffer = 10;
+  outputOptions_.scanCompletely = 0;
+  outputOptions_.suppressZeroSamples = 0;
+  output_.getConfig(outputOptions_.bufferLen, outputOptions_.alwaysOpenDev, outputOptions_.fade);
+}
+
+PlayerEngine::~PlayerEngine() {
+  close();
+  output_.close();
+}
+
+void PlayerEngine::setNotifyTarget(const NotifyTarget* target) {
+  std::lock_guard<std::mutex> lock(notifyMutex_);
+  notify_ = target != nullptr ? *target : NotifyTarget{nullptr, nullptr};
+}
+
+void PlayerEngine::post(uint32_t message, uintptr_t wParam, intptr_t lParam) const {
+  std::lock_guard<std::mutex> lock(notifyMutex_);
+  if (notify_.post != nullptr) notify_.post(notify_.target, message, wParam, lParam);
+}
+
+void PlayerEngine::setState(int32_t state, int32_t errorFlag) {
+  // Only a real change is announced.
+  if (playState_.exchange(state) == state) return;
+  post(WM_MAP_STATE, static_cast<uintptr_t>(state), state == PLAY_STOPPED ? errorFlag : 0);
+}
+
+PlayerEngine::LocalDecoder* PlayerEngine::openDecoder() const {
+  if (openDecoderIndex_ < 0) return nullptr;
+  return decoders_[static_cast<size_t>(openDecoderIndex_)].get();
+}
+
+bool PlayerEngine::openFile(const std::string& path) {
+  CriticalSectionScope command(commandLock_);
+  close();
+  atStart_ = 1;
+  for (size_t i = 0; i < decoders_.size(); ++i) {
+    SourceFormat format;
+    uint64_t total = 0;
+    if (!decoders_[i]->open(path, format, total)) continue;
+    format_ = format;
+    totalSamples_ = total;
+    currentPath_ = path;
+    openDecoderIndex_ = static_cast<int>(i);
+    sourceKind_ = decoders_[i]->kind();
+    return true;
+  }
+  return false;
+}
+
+bool PlayerEngine::openStream(const std::string& url) {
+  CriticalSectionScope command(commandLock_);
+  close();
+  if (!streamReader_.setUrl(url)) return false;
+  sourceKind_ = SOURCE_STREAM;
+  streamPhase_ = STREAM_READY;
+  return true;
+}
+
+void PlayerEngine::close() {
+  CriticalSectionScope command(commandLock_);
+  stop();
+  if (LocalDecoder* decoder = openDecoder()) decoder->close();
+  openDecoderIndex_ = -1;
+  fileReader_.close();
+  streamReader_.close();
+  {
+    std::lock_guard<std::mutex> lock(notifyMutex_);
+    streamTitle_.clear();
+  }
+  streamPhase_ = STREAM_IDLE;
+  format_ = SourceFormat{};
+  totalSamples_ = 0;
+  currentPath_.clear();
+  sourceKind_ = SOURCE_NONE;
+}
+
+bool PlayerEngine::play() {
+  CriticalSectionScope command(commandLock_);
+  if (sourceKind_ == SOURCE_NONE) return false;
+  const int32_t state = playState_;
+  if (state == PLAY_PAUSED) {
+    pause();
+    return true;
+  }
+  if (state != PLAY_STOPPED) return false;
+  // A run that ended by itself leaves its finished thread until here.
+  if (thread_.joinable()) thread_.join();
+  // Announced here rather than by the new thread, so a second mapPlay that
+  // arrives before the thread is scheduled already sees Starting.
+  setState(PLAY_STARTING);
+  try {
+    const bool stream = sourceKind_ == SOURCE_STREAM;
+    thread_ = std::thread([this, stream] { stream ? runStream() : runLocal(); });
+  } catch (const std::system_error&) {
+    setState(PLAY_STOPPED, 1);
+    return false;
+  }
+  return true;
+}
+
+void PlayerEngine::pause() {
+  CriticalSectionScope command(commandLock_);
+  if (sourceKind_ == SOURCE_NONE || sourceKind_ == SOURCE_STREAM) return;
+  const int32_t state = playState_;
+  if (state == PLAY_PLAYING) {
+    setState(PLAY_PAUSED);
+    output_.setPaused(true);
+    prebuffering_ = 0;
+  } else if (state == PLAY_PAUSED) {
+    if (output_.queuedCount() == output_.blockCount()) {
+      output_.setPaused(false);
+    } else {
+      prebuffering_ = 1;
+    }
+    setState(PLAY_PLAYING);
+  }
+}
+
+void PlayerEngine::stop() {
+  CriticalSectionScope command(commandLock_);
+  if (thread_.joinable()) {
+    stopRequested_ = 1;
+    streamReader_.requestStop();
+    // Frees every block, so a thread waiting in acquireBlock wakes.
+    output_.reset();
+    // The thread never waits for commandLock while stopRequested is set
+    // (prepareOutput polls for it), so joining under the lock is safe.
+    thread_.join();
+  }
+  stopRequested_ = 0;
+  basePosition_ = 0;
+  tailReached_ = 0;
+  prebuffering_ = 0;
+  samplesSinceSeek_ = 0;
+  seekPending_ = 0;
+  seek(0);
+}
+
+bool PlayerEngine::seek(int32_t ms) {
+  CriticalSectionScope command(commandLock_);
+  CriticalSectionScope decode(decodeLock_);
+  if (sourceKind_ == SOURCE_NONE) return false;
+  if (ms < 0) ms = 0;
+  if (ms >= duration()) return false;  // streams have duration 0
+  LocalDecoder* decoder = openDecoder();
+  if (decoder == nullptr) return false;
+  const uint64_t target =
+      static_cast<uint64_t>(std::trunc(static_cast<double>(ms) * format_.sampleRate / 1000.0));
+  uint64_t landed = 0;
+  const bool ok = decoder->seek(target, landed);
+  if (ok) {
+    basePosition_ = static_cast<int64_t>(landed);
+    seekPending_ = 1;
+    output_.reset();
+  }
+  atStart_ = basePosition_ == 0 ? 1 : 0;
+  if (ok) {
+    samplesSinceSeek_ = 0;
+    tailReached_ = 0;
+    wantedPriority_ = cadenzo::platform::kPriorityBelowNormal;
+  }
+  return ok;
+}
+
+bool PlayerEngine::forward(int32_t ms) {
+  CriticalSectionScope command(commandLock_);
+  if (sourceKind_ == SOURCE_NONE) return false;
+  const int64_t target = static_cast<int64_t>(position()) + ms;
+  return seek(static_cast<int32_t>(std::clamp<int64_t>(target, INT32_MIN, INT32_MAX)));
+}
+
+bool PlayerEngine::rewind(int32_t ms) {
+  CriticalSectionScope command(commandLock_);
+  if (sourceKind_ == SOURCE_NONE) return false;
+  const int64_t target = static_cast<int64_t>(position()) - ms;
+  return seek(static_cast<int32_t>(std::clamp<int64_t>(target, INT32_MIN, INT32_MAX)));
+}
+
+int32_t PlayerEngine::position() {
+  CriticalSectionScope command(commandLock_);
+  if (sourceKind_ == SOURCE_NONE || format_.sampleRate == 0) return 0;
+  double frames = static_cast<double>(basePosition_.load());
+  if (playState_ != PLAY_STOPPED) frames += output_.playedSamples();
+  return framesToMs(frames, format_.sampleRate);
+}
+
+int32_t PlayerEngine::duration() const {
+  if (sourceKind_ == SOURCE_NONE || format_.sampleRate == 0) return 0;
+  return framesToMs(static_cast<double>(totalSamples_), format_.sampleRate);
+}
+
+bool PlayerEngine::streamInfo(StreamInfo& info) const {
+  if (sourceKind_ == SOURCE_NONE) return false;
+  info.mpegVersion = format_.mpegVersion;
+  info.mpegLayer = format_.mpegLayer;
+  info.channels = format_.channels;
+  info.sampleRate = format_.sampleRate;
+  info.bitrate = format_.bitrate;
+  info.duration = duration();
+  return true;
+}
+
+bool PlayerEngine::tag(TagInfo& tag) {
+  CriticalSectionScope command(commandLock_);
+  LocalDecoder* decoder = openDecoder();
+  return decoder != nullptr && decoder->readTag(tag);
+}
+
+namespace {
+// Order in which the kinds are asked: tags, and the playability test.
+constexpr int32_t kTagOrder[] = {SOURCE_PLUGIN, SOURCE_VORBIS, SOURCE_MPEG};
+constexpr int32_t kPlayableOrder[] = {SOURCE_MPEG, SOURCE_VORBIS, SOURCE_WAVE, SOURCE_PLUGIN};
+}  // namespace
+
+bool PlayerEngine::readFileTag(const std::string& path, TagInfo& tag) {
+  for (int32_t kind : kTagOrder) {
+    for (auto& decoder : decoders_) {
+      if (decoder->kind() == kind && decoder->readFileTag(path, tag)) return true;
+    }
+  }
+  return false;
+}
+
+bool PlayerEngine::isPlayable(const std::string& path) {
+  for (int32_t kind : kPlayableOrder) {
+    for (auto& decoder : decoders_) {
+      if (decoder->kind() == kind && decoder->probe(path)) return true;
+    }
+  }
+  return false;
+}
+
+void PlayerEngine::setEqualizer(const EqualizerSettings& settings) {
+  {
+    std::lock_guard<std::mutex> lock(settingsMutex_);
+    equalizer_ = settings;
+  }
+  eqEnabled_ = settings.enable;
+  const double db = 0.05 * (settings.preamp - 31) * (-20.0 / 31.0);
+  preampGain_ = static_cast<int32_t>(std::trunc(256.0 * std::pow(10.0, db)));
+}
+
+EqualizerSettings PlayerEngine::equalizer() const {
+  std::lock_guard<std::mutex> lock(settingsMutex_);
+  return equalizer_;
+}
+
+bool PlayerEngine::setOutputOptions(const OutputOptions& options) {
+  if (playState_ != PLAY_STOPPED) return false;
+  if (options.prebuffer < 0 || options.prebuffer > 100) return false;
+  const OutputOptions current = outputOptions();
+  if (options.bufferLen != current.bufferLen || options.alwaysOpenDev != current.alwaysOpenDev ||
+      options.fade != current.fade) {
+    output_.close();
+    if (!output_.configure(options.bufferLen, options.alwaysOpenDev, options.fade)) return false;
+  }
+  std::lock_guard<std::mutex> lock(settingsMutex_);
+  outputOptions_ = options;
+  return true;
+}
+
+OutputOptions PlayerEngine::outputOptions() const {
+  std::lock_guard<std::mutex> lock(settingsMutex_);
+  return outputOptions_;
+}
+
+bool PlayerEngine::setStreamingOptions(const StreamingOptions& options) {
+  if (!streamReader_.setBufferBlocks(options.bufferBlocks)) return false;
+  (void)streamReader_.setPrebufferBlocks(std::min(options.prebufferBlocks, options.bufferBlocks));
+  const std::string proxy(options.proxy, strnlen(options.proxy, sizeof options.proxy));
+  const std::string agent(options.userAgent, strnlen(options.userAgent, sizeof options.userAgent));
+  streamReader_.setProxy(options.useProxy != 0, proxy);
+  streamReader_.setUserAgent(agent);
+  return true;
+}
+
+void PlayerEngine::streamingOptions(StreamingOptions& options) const {
+  options.bufferBlocks = streamReader_.bufferBlocks();
+  options.prebufferBlocks = streamReader_.prebufferBlocks();
+  bool useProxy = false;
+  std::string proxy;
+  streamReader_.getProxy(useProxy, proxy);
+  options.useProxy = useProxy ? 1 : 0;
+  cadenzo::engine::copyFacadeText(options.proxy, sizeof options.proxy, proxy);
+  cadenzo::engine::copyFacadeText(options.userAgent, sizeof options.userAgent, streamReader_.userAgent());
+}
+
+void PlayerEngine::closeDevice() {
+  if (playState_ != PLAY_STOPPED) stop();
+  output_.close();
+}
+
+void PlayerEngine::bufferStatus(uint32_t& outCapacity, uint32_t& outQueued, uint32_t& netCapacity,
+                                uint32_t& netFilled) const {
+  output_.bufferStatus(outCapacity, outQueued);
+  streamReader_.bufferStatus(netCapacity, netFilled);
+}
+
+bool PlayerEngine::stationInfo(std::string& name, std::string& genre, std::string& url) const {
+  return streamReader_.stationInfo(name, genre, url);
+}
+
+bool PlayerEngine::streamTitle(std::string& title) const {
+  {
+    std::lock_guard<std::mutex> lock(notifyMutex_);
+    if (!streamTitle_.empty()) {
+      title = streamTitle_;
+      return true;
+    }
+  }
+  return streamReader_.currentTitle(title);
+}
+
+int32_t PlayerEngine::streamBufferFill() const {
+  if (streamPhase_ < STREAM_CONNECTING) return 0;
+  return static_cast<int32_t>(streamReader_.filledBlockCount());
+}

@@ -25,10 +25,14 @@ class CriticalSection {
   std::atomic<int> holdCount_{0};
 };
 
+// Tag for a scope that takes over a hold its owner already has (after tryEnter).
+struct AdoptHold {};
+
 // Holds a CriticalSection for the life of the scope.
 class CriticalSectionScope {
  public:
   explicit CriticalSectionScope(CriticalSection& section) : section_(section) { section_.enter(); held_ = true; }
+  CriticalSectionScope(CriticalSection& section, AdoptHold) : section_(section), held_(true) {}
   ~CriticalSectionScope() { release(); }
   // Leaves early; the destructor then does nothing.
   void release() {

@@ -53,10 +53,12 @@ struct PcmFormat {
 PcmFormat makePcmFormat(uint16_t channels, uint32_t rate, uint16_t bits);
 
 class WaveDevice;
-// Called for kWomOpen, kWomClose and kWomDone. kWomDone comes from the device's
-// own thread, or from the thread calling reset() for the headers it returns.
+// Called for kWomOpen, kWomClose and kWomDone. kWomOpen and kWomClose come from
+// the thread calling open() and close(); kWomDone comes from the device's own
+// thread, also for the headers reset() returns (reset waits for those calls).
 // The device holds none of its locks while calling, so the callback may take
-// the caller's locks, but it must not call back into the device.
+// the caller's locks, but it must not call back into the device (pause,
+// restart, reset and close answer kWaveError there).
 using WaveCallback = void (*)(WaveDevice* device, uint32_t message, uintptr_t instance, WaveHeader* header);
 
 class WaveDriver;
@@ -80,9 +82,15 @@ class WaveDevice {
   uint32_t prepareHeader(WaveHeader* header);
   // kWaveStillPlaying while the header is queued.
   uint32_t unprepareHeader(WaveHeader* header);
-  // Queues a prepared header; the data must stay valid until kWomDone.
+  // Queues a prepared header (kWaveUnprepared otherwise; kWaveStillPlaying if
+  // it is queued already); the data must stay valid until kWomDone. Whole
+  // frames of bufferLength are played. A header is done once the backend has
+  // taken all of it, up to its buffer (~150 ms) before it is heard; wait for
+  // positionSamples() to know what has been heard.
   uint32_t write(WaveHeader* header);
-  // Stops consuming; what is queued waits. Position stops advancing.
+  // Stops consuming; what is queued waits. Position stops advancing (on ALSA
+  // hardware that cannot pause, once the ~150 ms it buffers has played out).
+  // pause, restart and reset return once their effect is complete.
   uint32_t pause();
   uint32_t restart();
   // Drops everything queued (each header comes back through the callback, marked
@@ -91,8 +99,10 @@ class WaveDevice {
   uint32_t reset();
   // Sample frames heard since open or the last reset.
   uint64_t positionSamples() const;
-  // Ends playback (reset first) and releases the backend. kWaveStillPlaying
-  // while headers are queued. Called by the destructor too.
+  // Releases the backend; audio it still buffers is discarded.
+  // kWaveStillPlaying (and nothing changes) while headers are queued: reset()
+  // first. Afterwards every call but positionSamples() answers
+  // kWaveInvalidHandle. The destructor resets and closes an open device.
   uint32_t close();
 
   const PcmFormat& format() const { return format_; }

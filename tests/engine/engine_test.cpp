@@ -1,1 +1,306 @@
-// placeholder: filled in by its owner
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "engine/map.h"
+#include "engine/player_engine.h"
+#include "tests/engine/notifications.h"
+#include "tests/engine/tone_decoder.h"
+
+namespace cadenzo::test {
+namespace {
+
+std::unique_ptr<PlayerEngine> makeToneEngine() {
+  std::vector<std::unique_ptr<engine::LocalDecoder>> decoders;
+  decoders.push_back(std::make_unique<ToneDecoder>());
+  return std::make_unique<PlayerEngine>(std::move(decoders));
+}
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("CADENZO_AUDIO", "null", 1); }
+};
+
+TEST_F(EngineTest, NothingOpenAnswersWithoutActing) {
+  PlayerEngine* engine = mapCreate();
+  ASSERT_NE(engine, nullptr);
+  Notifications notes;
+  NotifyTarget target = notes.target();
+  mapSetNotifyWindow(engine, &target);
+
+  EXPECT_EQ(mapPlay(engine), 0);
+  EXPECT_EQ(mapSeek(engine, 0), 0);
+  EXPECT_EQ(mapSeek(engine, 1000), 0);
+  EXPECT_EQ(mapForward(engine, 5000), 0);
+  EXPECT_EQ(mapRewind(engine, 5000), 0);
+  mapPause(engine);
+  mapStop(engine);
+  EXPECT_EQ(mapGetState(engine), PLAY_STOPPED);
+  EXPECT_EQ(mapGetPosition(engine), 0);
+  EXPECT_EQ(mapGetDuration(engine), 0);
+  EXPECT_EQ(mapGetStreamPhase(engine), STREAM_IDLE);
+
+  StreamInfo info{7, 7, 7, 7, 7, 7};
+  mapGetStreamInfo(engine, &info);
+  EXPECT_EQ(info.mpegVersion, 7) << "left untouched when nothing is open";
+  EXPECT_EQ(info.duration, 7);
+  TagInfo tag{};
+  EXPECT_EQ(mapGetTag(engine, &tag), 0);
+
+  // No decoder of this build accepts anything yet: the engine stays closed.
+  EXPECT_EQ(mapOpenFile(engine, "/etc/hostname"), 0);
+  EXPECT_EQ(mapOpenFile(engine, "/no/such/file.mp3"), 0);
+  EXPECT_EQ(mapIsPlayable(engine, "/etc/hostname"), 0);
+  EXPECT_EQ(mapPlay(engine), 0);
+  EXPECT_EQ(notes.count(), 0u) << "nothing is announced when nothing happens";
+  mapDestroy(engine);
+}
+
+TEST_F(EngineTest, DefaultOutputOptions) {
+  PlayerEngine* engine = mapCreate();
+  OutputOptions options{};
+  mapGetOutputOptions(engine, &options);
+  EXPECT_EQ(options.priority, 2);
+  EXPECT_EQ(options.bufferLen, 500);
+  EXPECT_EQ(options.prebuffer, 10);
+  EXPECT_EQ(options.scanCompletely, 0);
+  EXPECT_EQ(options.fade, 0);
+  EXPECT_EQ(options.suppressZeroSamples, 0);
+  EXPECT_EQ(options.alwaysOpenDev, 0);
+  mapDestroy(engine);
+}
+
+struct RefusedOptions {
+  const char* name;
+  int32_t bufferLen;
+  int32_t prebuffer;
+};
+
+class OutputOptionsRefusal : public ::testing::TestWithParam<RefusedOptions> {};
+
+TEST_P(OutputOptionsRefusal, KeepsThePreviousOptions) {
+  PlayerEngine* engine = mapCreate();
+  OutputOptions accepted{2, 800, 30, 1, 0, 1, 0};
+  ASSERT_EQ(mapSetOutputOptions(engine, &accepted), 1);
+  OutputOptions refused = accepted;
+  refused.bufferLen = GetParam().bufferLen;
+  refused.prebuffer = GetParam().prebuffer;
+  refused.scanCompletely = 0;
+  EXPECT_EQ(mapSetOutputOptions(engine, &refused), 0);
+  OutputOptions now{};
+  mapGetOutputOptions(engine, &now);
+  EXPECT_EQ(std::memcmp(&now, &accepted, sizeof now), 0);
+  mapDestroy(engine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, OutputOptionsRefusal,
+                         ::testing::Values(RefusedOptions{"Prebuffer101", 800, 101},
+                                           RefusedOptions{"PrebufferNegative", 800, -1},
+                                           RefusedOptions{"BufferBelow10ms", 9, 30}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineTest, PreampGainFromSliderCode) {
+  struct Case {
+    int32_t code;
+    int32_t gain;
+  };
+  const Case cases[] = {{0, 2560}, {31, 256}, {62, 25}, {64, 22}};
+  PlayerEngine* engine = mapCreate();
+  for (const Case& c : cases) {
+    EqualizerSettings eq{};
+    eq.enable = 0;
+    eq.preamp = c.code;
+    mapSetEqualizer(engine, &eq);
+    EXPECT_EQ(engine->preampGain(), c.gain) << "code " << c.code;
+    EqualizerSettings back{};
+    mapGetEqualizer(engine, &back);
+    EXPECT_EQ(back.preamp, c.code);
+  }
+  mapDestroy(engine);
+}
+
+TEST_F(EngineTest, StreamAddressesAndStreamRules) {
+  PlayerEngine* engine = mapCreate();
+  Notifications notes;
+  NotifyTarget target = notes.target();
+  mapSetNotifyWindow(engine, &target);
+  for (const char* refused : {"HTTP://radio.example/stream", "https://radio.example/", "ftp://x", "http:/x", ""}) {
+    EXPECT_EQ(mapOpenStream(engine, refused), 0) << refused;
+    EXPECT_EQ(engine->sourceKind(), SOURCE_NONE);
+  }
+  ASSERT_EQ(mapOpenStream(engine, "http://127.0.0.1:9/stream"), 1);
+  EXPECT_EQ(engine->sourceKind(), SOURCE_STREAM);
+  EXPECT_EQ(mapGetStreamPhase(engine), STREAM_READY);
+  mapPause(engine);
+  EXPECT_EQ(notes.count(), 0u) << "pause on a stream posts nothing";
+  EXPECT_EQ(mapGetState(engine), PLAY_STOPPED);
+  EXPECT_EQ(mapGetPosition(engine), 0);
+  EXPECT_EQ(mapGetDuration(engine), 0);
+  EXPECT_EQ(mapSeek(engine, 0), 0) << "streams never seek";
+  EXPECT_EQ(mapGetStreamBufferFill(engine), 0);
+  mapClose(engine);
+  EXPECT_EQ(mapGetStreamPhase(engine), STREAM_IDLE);
+  mapDestroy(engine);
+}
+
+TEST_F(EngineTest, StreamingOptionsRefusalsAndRoundTrip) {
+  PlayerEngine* engine = mapCreate();
+  StreamingOptions options{};
+  mapGetStreamingOptions(engine, &options);
+  EXPECT_EQ(options.bufferBlocks, 32);
+  EXPECT_EQ(options.prebufferBlocks, 16);
+  EXPECT_STREQ(options.userAgent, "Unknown");
+
+  StreamingOptions set{};
+  set.bufferBlocks = 1;
+  set.prebufferBlocks = 1;
+  EXPECT_EQ(mapSetStreamingOptions(engine, &set), 0);
+
+  set.bufferBlocks = 8;
+  set.prebufferBlocks = 50;  // clamped to the pool
+  set.useProxy = 1;
+  std::strcpy(set.proxy, "proxy.example:3128");
+  std::strcpy(set.userAgent, "Cadenzo/0.1");
+  ASSERT_EQ(mapSetStreamingOptions(engine, &set), 1);
+  StreamingOptions back{};
+  mapGetStreamingOptions(engine, &back);
+  EXPECT_EQ(back.bufferBlocks, 8);
+  EXPECT_EQ(back.prebufferBlocks, 8);
+  EXPECT_EQ(back.useProxy, 1);
+  EXPECT_STREQ(back.proxy, "proxy.example:3128");
+  EXPECT_STREQ(back.userAgent, "Cadenzo/0.1");
+
+  set.prebufferBlocks = 1;  // below 2: the reader keeps its old value
+  ASSERT_EQ(mapSetStreamingOptions(engine, &set), 1);
+  mapGetStreamingOptions(engine, &back);
+  EXPECT_EQ(back.prebufferBlocks, 8);
+  mapDestroy(engine);
+}
+
+TEST_F(EngineTest, RunAnnouncesStatesAndEndsStopped) {
+  auto engine = makeToneEngine();
+  Notifications notes;
+  NotifyTarget target = notes.target();
+  engine->setNotifyTarget(&target);
+  ASSERT_TRUE(engine->openFile("tone:8000:1:300"));
+  StreamInfo info{};
+  ASSERT_TRUE(engine->streamInfo(info));
+  EXPECT_EQ(info.sampleRate, 8000);
+  EXPECT_EQ(info.channels, 1);
+  EXPECT_EQ(info.duration, 300);
+  ASSERT_TRUE(engine->play());
+  EXPECT_FALSE(engine->play()) << "already Starting or Playing";
+  ASSERT_TRUE(notes.waitForState(PLAY_STOPPED));
+  const auto states = notes.states();
+  ASSERT_EQ(states.size(), 3u);
+  EXPECT_EQ(states[0].wParam, static_cast<uintptr_t>(PLAY_STARTING));
+  EXPECT_EQ(states[1].wParam, static_cast<uintptr_t>(PLAY_PLAYING));
+  EXPECT_EQ(states[2].wParam, static_cast<uintptr_t>(PLAY_STOPPED));
+  EXPECT_EQ(states[2].lParam, 0) << "a natural end is no error";
+  EXPECT_EQ(engine->position(), 0);
+
+  // Playing again after a natural end starts from the beginning.
+  notes.clear();
+  ASSERT_TRUE(engine->play());
+  ASSERT_TRUE(notes.waitForState(PLAY_STOPPED));
+  EXPECT_EQ(notes.states().size(), 3u);
+}
+
+TEST_F(EngineTest, SeekBoundsAndPositionAfterStop) {
+  auto engine = makeToneEngine();
+  ASSERT_TRUE(engine->openFile("tone:44100:2:5000"));
+  EXPECT_EQ(engine->duration(), 5000);
+  EXPECT_FALSE(engine->seek(5000)) << "exactly the duration is past the end";
+  ASSERT_TRUE(engine->seek(2500));
+  EXPECT_EQ(engine->position(), 2500);
+  EXPECT_FALSE(engine->atStart());
+  ASSERT_TRUE(engine->seek(-5));
+  EXPECT_EQ(engine->position(), 0);
+  EXPECT_TRUE(engine->atStart());
+  ASSERT_TRUE(engine->forward(1200));
+  EXPECT_EQ(engine->position(), 1200);
+  ASSERT_TRUE(engine->rewind(5000)) << "a rewind before the start lands on 0";
+  EXPECT_EQ(engine->position(), 0);
+
+  ASSERT_TRUE(engine->seek(3000));
+  ASSERT_TRUE(engine->play());
+  engine->stop();
+  EXPECT_EQ(engine->state(), PLAY_STOPPED);
+  EXPECT_EQ(engine->position(), 0) << "stop rewinds";
+}
+
+TEST_F(EngineTest, PauseResumeAndOptionsWhilePaused) {
+  auto engine = makeToneEngine();
+  Notifications notes;
+  NotifyTarget target = notes.target();
+  engine->setNotifyTarget(&target);
+  ASSERT_TRUE(engine->openFile("tone:8000:2:20000"));
+  ASSERT_TRUE(engine->play());
+  ASSERT_TRUE(notes.waitForState(PLAY_PLAYING));
+  engine->pause();
+  EXPECT_EQ(engine->state(), PLAY_PAUSED);
+  OutputOptions options = engine->outputOptions();
+  EXPECT_FALSE(engine->setOutputOptions(options)) << "refused while a run is active";
+  EXPECT_TRUE(engine->play()) << "play while paused resumes";
+  EXPECT_EQ(engine->state(), PLAY_PLAYING);
+  engine->stop();
+  const auto states = notes.states();
+  ASSERT_GE(states.size(), 5u);
+  EXPECT_EQ(states[2].wParam, static_cast<uintptr_t>(PLAY_PAUSED));
+  EXPECT_EQ(states[3].wParam, static_cast<uintptr_t>(PLAY_PLAYING));
+  EXPECT_EQ(states.back().wParam, static_cast<uintptr_t>(PLAY_STOPPED));
+  EXPECT_EQ(states.back().lParam, 0) << "a user stop is no error";
+}
+
+// mapStop holds the command lock while it waits for the playback thread, and
+// the thread needs that lock once to prepare the output. A stop that lands in
+// between must neither deadlock nor report an error.
+TEST_F(EngineTest, StopDuringOutputPreparationNeverDeadlocks) {
+  auto engine = makeToneEngine();
+  Notifications notes;
+  NotifyTarget target = notes.target();
+  engine->setNotifyTarget(&target);
+  ASSERT_TRUE(engine->openFile("tone:44100:2:10000"));
+  {
+    // Hold the command lock across play and stop, so the thread is sure to
+    // be waiting for it when the stop arrives.
+    platform::CriticalSectionScope hold(engine->commandLock());
+    ASSERT_TRUE(engine->play());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    engine->stop();
+  }
+  EXPECT_EQ(engine->state(), PLAY_STOPPED);
+  EXPECT_EQ(notes.states().back().lParam, 0);
+  for (int i = 0; i < 300; ++i) {
+    notes.clear();
+    ASSERT_TRUE(engine->play()) << "iteration " << i;
+    if (i % 3 == 1) std::this_thread::yield();
+    engine->stop();
+    ASSERT_EQ(engine->state(), PLAY_STOPPED) << "iteration " << i;
+    const auto states = notes.states();
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back().wParam, static_cast<uintptr_t>(PLAY_STOPPED));
+    EXPECT_EQ(states.back().lParam, 0) << "iteration " << i;
+  }
+}
+
+TEST_F(EngineTest, OutputFailureEndsTheRunWithTheErrorFlag) {
+  setenv("CADENZO_AUDIO", "no-such-backend", 1);
+  auto engine = makeToneEngine();
+  Notifications notes;
+  NotifyTarget target = notes.target();
+  engine->setNotifyTarget(&target);
+  ASSERT_TRUE(engine->openFile("tone:8000:1:1000"));
+  ASSERT_TRUE(engine->play());
+  ASSERT_TRUE(notes.waitForState(PLAY_STOPPED));
+  const auto states = notes.states();
+  ASSERT_EQ(states.size(), 2u) << "Starting, then Stopped";
+  EXPECT_EQ(states[1].lParam, 1);
+  engine->stop();
+}
+
+}  // namespace
+}  // namespace cadenzo::test

@@ -1,0 +1,177 @@
+/* The engine facade: the only way the user interface reaches the audio engine.
+ *
+ * C-compatible. Every function takes the engine handle first; "bool" results are
+ * int32_t, 1 for success and 0 for failure; nothing reports an error text. Paths,
+ * URLs and texts are UTF-8. Records are copied across the facade.
+ *
+ * Threads: call every function from one thread (the user interface's). The
+ * notification target is called from any engine thread and must only queue.
+ */
+#ifndef CADENZO_ENGINE_MAP_H
+#define CADENZO_ENGINE_MAP_H
+
+#include <stddef.h>
+#include <stdint.h>
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct PlayerEngine PlayerEngine;
+
+/* Messages posted to the notification target. */
+enum {
+  WM_MAP_STATE = 11025,  /* wParam: new PlayState; lParam: with Stopped, 1 when the run ended by an error */
+  WM_MAP_LEVELS = 11026, /* wParam: left peak 0..100; lParam: right peak 0..100 */
+  WM_MAP_TITLE = 21025   /* wParam: const char* UTF-8 title owned by the sender, valid until its next title */
+};
+
+typedef enum PlayState { PLAY_STOPPED = 0, PLAY_PLAYING = 1, PLAY_PAUSED = 2, PLAY_STARTING = 3 } PlayState;
+
+typedef enum SourceKind {
+  SOURCE_NONE = 0,
+  SOURCE_MPEG = 1,
+  SOURCE_VORBIS = 2,
+  SOURCE_WAVE = 3,
+  SOURCE_PLUGIN = 4,
+  SOURCE_STREAM = 5
+} SourceKind;
+
+typedef enum StreamPhase {
+  STREAM_IDLE = 0,
+  STREAM_READY = 1,
+  STREAM_CONNECTING = 2,
+  STREAM_BUFFERING = 3,
+  STREAM_PLAYING = 4
+} StreamPhase;
+
+/* Effect numbers of mapSetEffect / mapGetEffect. */
+enum { MAP_EFFECT_REVERB = 0, MAP_EFFECT_ECHO = 1, MAP_EFFECT_SURROUND = 2, MAP_EFFECT_CHORUS = 3 };
+
+/* Receives the engine's messages; must only queue them. */
+typedef void (*MapPostFunction)(void* target, uint32_t message, uintptr_t wParam, intptr_t lParam);
+typedef struct NotifyTarget {
+  MapPostFunction post;
+  void* target;
+} NotifyTarget;
+
+typedef struct StreamInfo {
+  int32_t mpegVersion; /* 1 MPEG-1, 2 MPEG-2, 3 MPEG-2.5; 0 for other sources */
+  int32_t mpegLayer;   /* 1..3; 0 for other sources */
+  int32_t channels;
+  int32_t sampleRate;  /* Hz */
+  int32_t bitrate;     /* kbit/s */
+  int32_t duration;    /* ms */
+} StreamInfo;
+
+/* Fixed layout (plug-ins fill it): five UTF-16 texts of 255 units, zero-terminated
+ * (at most 254 used), at byte offsets 0, 510, 1020, 1530, 2040; year at 2552,
+ * track at 2556; 2560 bytes. */
+enum { MAP_TAG_TEXT_UNITS = 255 };
+typedef struct TagInfo {
+  char16_t title[MAP_TAG_TEXT_UNITS];
+  char16_t artist[MAP_TAG_TEXT_UNITS];
+  char16_t album[MAP_TAG_TEXT_UNITS];
+  char16_t comment[MAP_TAG_TEXT_UNITS];
+  char16_t genre[MAP_TAG_TEXT_UNITS];
+  uint16_t padding;
+  int32_t year;
+  int32_t track;
+} TagInfo;
+
+/* Twelve integers: enable, preamp, ten bands from 60 Hz to 16 kHz. Each level is
+ * a slider code 0..64: 31 is 0 dB, smaller codes boost. */
+enum { MAP_EQ_BANDS = 10 };
+typedef struct EqualizerSettings {
+  int32_t enable;
+  int32_t preamp;
+  int32_t bands[MAP_EQ_BANDS];
+} EqualizerSettings;
+
+typedef struct EffectParams {
+  int32_t enable;
+  int32_t delay; /* ms */
+  int32_t rate;
+} EffectParams;
+
+typedef struct OutputOptions {
+  int32_t priority;            /* playback thread priority while playing; default 2 */
+  int32_t bufferLen;           /* "OutputBufferLen", ms */
+  int32_t prebuffer;           /* "OutputPrebuffer", percent 0..100; default 10 */
+  int32_t scanCompletely;      /* "ScanCompletely" */
+  int32_t fade;                /* "OutputFade" */
+  int32_t suppressZeroSamples; /* "SuppressZeroSamples" */
+  int32_t alwaysOpenDev;       /* "AlwaysOpenDev" */
+} OutputOptions;
+
+/* Texts of at most 260 characters, UTF-8 and zero-terminated. */
+enum { MAP_TEXT_BYTES = 1044 };
+typedef struct StreamingOptions {
+  int32_t bufferBlocks;    /* 2048-byte blocks of the network reader */
+  int32_t prebufferBlocks;
+  int32_t useProxy;
+  char proxy[MAP_TEXT_BYTES];     /* "host:port", optionally with "http://" in front */
+  char userAgent[MAP_TEXT_BYTES]; /* default "Unknown" */
+} StreamingOptions;
+
+/* Decoder plug-in table; its contract is engine/plugin.h. */
+struct MapDecoder;
+
+PlayerEngine* mapCreate(void);
+void mapDestroy(PlayerEngine* engine);
+void mapSetNotifyWindow(PlayerEngine* engine, const NotifyTarget* target); /* null: no notifications */
+
+int32_t mapOpenFile(PlayerEngine* engine, const char* path);
+int32_t mapOpenStream(PlayerEngine* engine, const char* url);
+void mapClose(PlayerEngine* engine);
+int32_t mapPlay(PlayerEngine* engine);
+void mapPause(PlayerEngine* engine);
+void mapStop(PlayerEngine* engine);
+int32_t mapSeek(PlayerEngine* engine, int32_t ms);
+int32_t mapForward(PlayerEngine* engine, int32_t ms);
+int32_t mapRewind(PlayerEngine* engine, int32_t ms);
+int32_t mapGetPosition(PlayerEngine* engine);
+int32_t mapGetDuration(PlayerEngine* engine);
+int32_t mapGetState(PlayerEngine* engine);
+
+void mapGetStreamInfo(PlayerEngine* engine, StreamInfo* info);
+int32_t mapGetTag(PlayerEngine* engine, TagInfo* tag);
+int32_t mapReadFileTag(PlayerEngine* engine, const char* path, TagInfo* tag);
+int32_t mapIsPlayable(PlayerEngine* engine, const char* path);
+
+void mapSetEqualizer(PlayerEngine* engine, const EqualizerSettings* settings);
+void mapGetEqualizer(PlayerEngine* engine, EqualizerSettings* settings);
+void mapSetEffect(PlayerEngine* engine, int32_t effect, const EffectParams* params);
+void mapGetEffect(PlayerEngine* engine, int32_t effect, EffectParams* params);
+void mapSetBassBoost(PlayerEngine* engine, int32_t level);
+int32_t mapGetBassBoost(PlayerEngine* engine);
+
+int32_t mapSetOutputOptions(PlayerEngine* engine, const OutputOptions* options);
+void mapGetOutputOptions(PlayerEngine* engine, OutputOptions* options);
+int32_t mapSetStreamingOptions(PlayerEngine* engine, const StreamingOptions* options);
+void mapGetStreamingOptions(PlayerEngine* engine, StreamingOptions* options);
+void mapSetLevelMeter(PlayerEngine* engine, int32_t enabled);
+void mapCloseDevice(PlayerEngine* engine);
+
+void mapGetBufferStatus(PlayerEngine* engine, uint32_t* outputCapacityBytes, uint32_t* outputQueuedBytes,
+                        uint32_t* networkCapacityBytes, uint32_t* networkFilledBytes);
+/* Each buffer holds bufferBytes bytes; texts are cut at a character boundary to fit. */
+int32_t mapGetStationInfo(PlayerEngine* engine, char* name, char* genre, char* url, uint32_t bufferBytes);
+int32_t mapGetStreamTitle(PlayerEngine* engine, char* title, uint32_t bufferBytes);
+int32_t mapGetStreamPhase(PlayerEngine* engine);
+int32_t mapGetStreamBufferFill(PlayerEngine* engine);
+
+int32_t mapGetPluginCount(PlayerEngine* engine);
+const struct MapDecoder* mapGetPlugin(PlayerEngine* engine, int32_t index);
+
+#ifdef __cplusplus
+}  /* extern "C" */
+static_assert(sizeof(TagInfo) == 2560, "TagInfo layout is fixed");
+static_assert(offsetof(TagInfo, artist) == 510 && offsetof(TagInfo, genre) == 2040, "TagInfo layout is fixed");
+static_assert(offsetof(TagInfo, year) == 2552 && offsetof(TagInfo, track) == 2556, "TagInfo layout is fixed");
+#endif
+
+#endif /* CADENZO_ENGINE_MAP_H */

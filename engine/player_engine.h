@@ -1,0 +1,159 @@
+// The audio engine behind the map... facade.
+//
+// Locks: commandLock (transport commands, output preparation), then
+// decodeLock (seeks, each read-and-decode step). Never the other way round:
+// the playback thread does not take commandLock while it holds decodeLock.
+// Every audio component guards its own state.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/wave_output.h"
+#include "engine/file_reader.h"
+#include "engine/local_decoder.h"
+#include "engine/map.h"
+#include "net/http_stream_reader.h"
+#include "platform/sync.h"
+
+struct PlayerEngine {
+ public:
+  using LocalDecoder = cadenzo::engine::LocalDecoder;
+
+  PlayerEngine();
+  // Decoders in the order they are offered a file (after the plug-ins).
+  explicit PlayerEngine(std::vector<std::unique_ptr<LocalDecoder>> decoders);
+  ~PlayerEngine();
+  PlayerEngine(const PlayerEngine&) = delete;
+  PlayerEngine& operator=(const PlayerEngine&) = delete;
+
+  // --- Commands (user interface thread) ---
+  void setNotifyTarget(const NotifyTarget* target);
+  bool openFile(const std::string& path);
+  bool openStream(const std::string& url);
+  void close();
+  bool play();
+  void pause();
+  void stop();
+  bool seek(int32_t ms);
+  bool forward(int32_t ms);
+  bool rewind(int32_t ms);
+  int32_t position();
+  int32_t duration() const;
+  int32_t state() const { return playState_.load(); }
+  bool streamInfo(StreamInfo& info) const;
+  bool tag(TagInfo& tag);
+  bool readFileTag(const std::string& path, TagInfo& tag);
+  bool isPlayable(const std::string& path);
+  void setEqualizer(const EqualizerSettings& settings);
+  EqualizerSettings equalizer() const;
+  int32_t preampGain() const { return preampGain_.load(); }
+  bool setOutputOptions(const OutputOptions& options);
+  OutputOptions outputOptions() const;
+  bool setStreamingOptions(const StreamingOptions& options);
+  void streamingOptions(StreamingOptions& options) const;
+  void setLevelMeter(bool enabled) { output_.setMeterEnabled(enabled); }
+  void closeDevice();
+  void bufferStatus(uint32_t& outCapacity, uint32_t& outQueued, uint32_t& netCapacity, uint32_t& netFilled) const;
+  bool stationInfo(std::string& name, std::string& genre, std::string& url) const;
+  bool streamTitle(std::string& title) const;
+  int32_t streamPhase() const { return streamPhase_.load(); }
+  int32_t streamBufferFill() const;
+  int32_t sourceKind() const { return sourceKind_.load(); }
+  bool atStart() const { return atStart_.load() != 0; }
+
+  cadenzo::audio::WaveOutput& output() { return output_; }
+  // Lets a caller hold off every command while it sequences several (re-entrant).
+  cadenzo::platform::CriticalSection& commandLock() { return commandLock_; }
+  cadenzo::engine::FileReader& fileReader() { return fileReader_; }
+
+  // --- Decode-loop services (playback thread only) ---
+  //
+  // The contract every kind's decodeLoop follows:
+  //  - loop while stopRequested() is clear; return kDecodeStopped when it is set;
+  //  - each read-and-decode step runs between beginStep() and endStep(); when
+  //    beginStep() returns false a pending seek was handled instead (the lock is
+  //    already released) and the loop starts its next pass;
+  //  - decoded PCM goes to blockSpace()/produced(); blockSpace() returns null when
+  //    a seek or stop arrived while it waited for a free block;
+  //  - return kDecodeEnd at the end of data or once tailReached() is set after a
+  //    write, kDecodeError for read and decoder errors.
+  // Also true once the output has gone away under the run (the run then ends
+  // with the error flag).
+  bool stopRequested() const { return stopRequested_.load() != 0 || outputLost_.load() != 0; }
+  bool seekPending() const { return seekPending_.load() != 0; }
+  bool tailReached() const { return tailReached_.load() != 0; }
+  // Marks that the next pass starts with a seek-reset (a rewind after a run).
+  void requestSeekReset() { seekPending_.store(1); }
+  bool beginStep();
+  void endStep();
+  uint8_t* blockSpace(uint32_t& room);
+  // `bytes` of PCM were written at the last blockSpace(); a full block goes to
+  // the write path.
+  void produced(uint32_t bytes);
+  // Sends the current block, however full, to the write path.
+  void flushBlock();
+
+ private:
+  void post(uint32_t message, uintptr_t wParam, intptr_t lParam) const;
+  void setState(int32_t state, int32_t errorFlag = 0);
+  LocalDecoder* openDecoder() const;
+
+  // Playback thread (playback_thread.cpp).
+  void runLocal();
+  void runStream();
+  bool prepareOutput();
+  void seekResetStep();
+  void writeBlock(cadenzo::platform::WaveHeader* block, uint32_t length);
+  bool finishRun(bool drain, bool error);
+  int32_t runBits() const;
+
+  cadenzo::platform::CriticalSection commandLock_;
+  cadenzo::platform::CriticalSection decodeLock_;
+
+  // Components; each guards itself.
+  cadenzo::engine::FileReader fileReader_;
+  cadenzo::net::HttpStreamReader streamReader_;
+  cadenzo::audio::WaveOutput output_;
+  std::vector<std::unique_ptr<LocalDecoder>> decoders_;  // immutable after construction
+
+  mutable std::mutex notifyMutex_;
+  NotifyTarget notify_{nullptr, nullptr};  // guarded by notifyMutex_
+  std::string streamTitle_;                // Ogg stream title; guarded by notifyMutex_
+  std::string currentPath_;                // guarded by commandLock_
+  std::thread thread_;                     // guarded by commandLock_
+  int openDecoderIndex_ = -1;              // guarded by commandLock_; read by the playback thread during its run
+
+  cadenzo::engine::SourceFormat format_;   // written under commandLock_ while no run exists
+  uint64_t totalSamples_ = 0;              // written under commandLock_ while no run exists
+  std::atomic<int64_t> basePosition_{0};   // frames; seeks (both locks) and the playback thread
+  std::atomic<uint64_t> samplesSinceSeek_{0};
+
+  std::atomic<int32_t> playState_{PLAY_STOPPED};
+  std::atomic<int32_t> sourceKind_{SOURCE_NONE};
+  std::atomic<int32_t> streamPhase_{STREAM_IDLE};
+  std::atomic<int32_t> stopRequested_{0};
+  std::atomic<int32_t> seekPending_{0};
+  std::atomic<int32_t> prebuffering_{0};
+  std::atomic<int32_t> atStart_{1};
+  std::atomic<int32_t> tailReached_{0};
+  std::atomic<int32_t> outputLost_{0};  // playback thread only
+  // Priority the playback thread should switch to at its next step; -1 none.
+  std::atomic<int32_t> wantedPriority_{-1};
+
+  mutable std::mutex settingsMutex_;       // guards equalizer_ and outputOptions_
+  EqualizerSettings equalizer_{};          // guarded by settingsMutex_
+  OutputOptions outputOptions_{};          // guarded by settingsMutex_
+  std::atomic<int32_t> eqEnabled_{0};
+  std::atomic<int32_t> preampGain_{256};
+
+  // Current output block (playback thread only).
+  cadenzo::platform::WaveHeader* block_ = nullptr;
+  uint32_t blockBytes_ = 0;
+  uint32_t blockRoom_ = 0;
+};
