@@ -34,7 +34,8 @@ class LocalDecoder {
   // Called under the command lock with the engine closed. On acceptance the
   // decoder keeps the file open and fills the format and the length in frames.
   virtual bool open(const std::string& path, SourceFormat& format, uint64_t& totalSamples) = 0;
-  // Called under the command lock after the run has ended.
+  // Called under the command lock after the run has ended. Closes the file;
+  // a decoder that reads through a FileReader owns it.
   virtual void close() = 0;
 
   // Sample width of a run.

@@ -36,6 +36,7 @@ int32_t mapRewind(PlayerEngine* engine, int32_t ms) { return engine->rewind(ms) 
 int32_t mapGetPosition(PlayerEngine* engine) { return engine->position(); }
 int32_t mapGetDuration(PlayerEngine* engine) { return engine->duration(); }
 int32_t mapGetState(PlayerEngine* engine) { return engine->state(); }
+int32_t mapGetSourceKind(PlayerEngine* engine) { return engine->sourceKind(); }
 
 void mapGetStreamInfo(PlayerEngine* engine, StreamInfo* info) {
   if (info == nullptr) return;

@@ -136,6 +136,7 @@ int32_t mapRewind(PlayerEngine* engine, int32_t ms);
 int32_t mapGetPosition(PlayerEngine* engine);
 int32_t mapGetDuration(PlayerEngine* engine);
 int32_t mapGetState(PlayerEngine* engine);
+int32_t mapGetSourceKind(PlayerEngine* engine); /* SourceKind of the open source */
 
 void mapGetStreamInfo(PlayerEngine* engine, StreamInfo* info);
 int32_t mapGetTag(PlayerEngine* engine, TagInfo* tag);

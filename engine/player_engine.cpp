@@ -93,7 +93,6 @@ void PlayerEngine::close() {
   stop();
   if (LocalDecoder* decoder = openDecoder()) decoder->close();
   openDecoderIndex_ = -1;
-  fileReader_.close();
   streamReader_.close();
   {
     std::lock_guard<std::mutex> lock(notifyMutex_);

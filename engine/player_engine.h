@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "audio/wave_output.h"
-#include "engine/file_reader.h"
 #include "engine/local_decoder.h"
 #include "engine/map.h"
 #include "net/http_stream_reader.h"
@@ -70,7 +69,6 @@ struct PlayerEngine {
   cadenzo::audio::WaveOutput& output() { return output_; }
   // Lets a caller hold off every command while it sequences several (re-entrant).
   cadenzo::platform::CriticalSection& commandLock() { return commandLock_; }
-  cadenzo::engine::FileReader& fileReader() { return fileReader_; }
 
   // --- Decode-loop services (playback thread only) ---
   //
@@ -117,7 +115,6 @@ struct PlayerEngine {
   cadenzo::platform::CriticalSection decodeLock_;
 
   // Components; each guards itself.
-  cadenzo::engine::FileReader fileReader_;
   cadenzo::net::HttpStreamReader streamReader_;
   cadenzo::audio::WaveOutput output_;
   std::vector<std::unique_ptr<LocalDecoder>> decoders_;  // immutable after construction

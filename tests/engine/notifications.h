@@ -37,6 +37,16 @@ class Notifications {
     std::lock_guard<std::mutex> lock(mutex_);
     messages_.clear();
   }
+  // True when the last WM_MAP_LEVELS before the last WM_MAP_STATE carried (left, right).
+  bool lastLevelsBeforeStop(uintptr_t left, intptr_t right) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bool seenState = false;
+    for (auto it = messages_.rbegin(); it != messages_.rend(); ++it) {
+      if (it->id == WM_MAP_STATE) seenState = true;
+      if (seenState && it->id == WM_MAP_LEVELS) return it->wParam == left && it->lParam == right;
+    }
+    return false;
+  }
   // Waits until WM_MAP_STATE with this state has been posted.
   bool waitForState(int32_t state, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     std::unique_lock<std::mutex> lock(mutex_);
