@@ -67,26 +67,15 @@ void mapGetEqualizer(PlayerEngine* engine, EqualizerSettings* settings) {
 }
 
 void mapSetEffect(PlayerEngine* engine, int32_t effect, const EffectParams* params) {
-  (void)engine;
-  (void)effect;
-  (void)params;
+  if (params != nullptr) engine->setEffect(effect, *params);
 }
 
 void mapGetEffect(PlayerEngine* engine, int32_t effect, EffectParams* params) {
-  (void)engine;
-  (void)effect;
-  (void)params;
+  if (params != nullptr) engine->effect(effect, *params);
 }
 
-void mapSetBassBoost(PlayerEngine* engine, int32_t level) {
-  (void)engine;
-  (void)level;
-}
-
-int32_t mapGetBassBoost(PlayerEngine* engine) {
-  (void)engine;
-  return 0;
-}
+void mapSetBassBoost(PlayerEngine* engine, int32_t level) { engine->setBassBoost(level); }
+int32_t mapGetBassBoost(PlayerEngine* engine) { return engine->bassBoost(); }
 
 int32_t mapSetOutputOptions(PlayerEngine* engine, const OutputOptions* options) {
   return options != nullptr && engine->setOutputOptions(*options) ? 1 : 0;

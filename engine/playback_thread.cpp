@@ -68,6 +68,10 @@ bool PlayerEngine::prepareOutput() {
   if (!output_.open(format_.channels, format_.sampleRate, runBits())) return false;
   blockBytes_ = output_.blockSize();
   output_.setPaused(true);
+  bassBoost_.start(format_.channels, format_.sampleRate);
+  echo_.start(format_.channels, format_.sampleRate);
+  reverb_.start(format_.channels, format_.sampleRate);
+  if (format_.channels == 2) chorus_.start(format_.sampleRate);
   prebuffering_ = 1;
   stopRequested_ = 0;
   wantedPriority_ = -1;
@@ -92,6 +96,10 @@ void PlayerEngine::endStep() { decodeLock_.leave(); }
 void PlayerEngine::seekResetStep() {
   CriticalSectionScope decode(decodeLock_);
   if (playState_ == PLAY_PLAYING) prebuffering_ = 1;
+  reverb_.clearHistory();
+  echo_.clearHistory();
+  bassBoost_.clearHistory();
+  chorus_.reset();
   output_.reset();
   if (LocalDecoder* decoder = openDecoder()) decoder->resetForSeek();
   seekPending_ = 0;
@@ -189,6 +197,7 @@ void PlayerEngine::writeBlock(WaveHeader* block, uint32_t length) {
   }
   block->bufferLength = length;
   block->bytesRecorded = length;
+  runEffects(block->data, length);
   post(WM_MAP_LEVELS, static_cast<uintptr_t>(output_.peakLeft()), output_.peakRight());
   output_.submitBlock(block);
   samplesSinceSeek_ += length / frameBytes;
@@ -201,6 +210,19 @@ void PlayerEngine::writeBlock(WaveHeader* block, uint32_t length) {
       setCurrentThreadPriority(options.priority);
     }
   }
+}
+
+void PlayerEngine::runEffects(uint8_t* data, uint32_t length) {
+  // The effects work on 8 and 16-bit samples; wider PCM passes untouched.
+  const int32_t bits = runBits();
+  if (bits != 8 && bits != 16) return;
+  if (format_.channels == 2) {
+    chorus_.process(bits, data, length);
+    surround_.process(bits, data, length);
+  }
+  bassBoost_.process(bits, data, length);
+  echo_.process(bits, data, length);
+  reverb_.process(bits, data, length);
 }
 
 bool PlayerEngine::finishRun(bool drain, bool error) {
@@ -218,6 +240,10 @@ bool PlayerEngine::finishRun(bool drain, bool error) {
     }
   }
   output_.finishPlayback();
+  echo_.stop();
+  reverb_.stop();
+  bassBoost_.stop();
+  chorus_.stop();
   if (!outputOptions().alwaysOpenDev || error) output_.close();
   if (sourceKind_ == SOURCE_STREAM) {
     streamReader_.stop();

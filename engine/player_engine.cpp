@@ -271,6 +271,26 @@ void PlayerEngine::setEqualizer(const EqualizerSettings& settings) {
   preampGain_ = static_cast<int32_t>(std::trunc(256.0 * std::pow(10.0, db)));
 }
 
+void PlayerEngine::setEffect(int32_t effect, const EffectParams& params) {
+  switch (effect) {
+    case MAP_EFFECT_REVERB: reverb_.set(params); break;
+    case MAP_EFFECT_ECHO: echo_.set(params); break;
+    case MAP_EFFECT_SURROUND: surround_.set(params); break;
+    case MAP_EFFECT_CHORUS: chorus_.set(params); break;
+    default: break;
+  }
+}
+
+void PlayerEngine::effect(int32_t effect, EffectParams& params) const {
+  switch (effect) {
+    case MAP_EFFECT_REVERB: params = reverb_.get(); break;
+    case MAP_EFFECT_ECHO: params = echo_.get(); break;
+    case MAP_EFFECT_SURROUND: params = surround_.get(); break;
+    case MAP_EFFECT_CHORUS: chorus_.get(params); break;
+    default: break;
+  }
+}
+
 EqualizerSettings PlayerEngine::equalizer() const {
   std::lock_guard<std::mutex> lock(settingsMutex_);
   return equalizer_;

@@ -14,6 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "audio/bass_boost_filter.h"
+#include "audio/chorus_effect.h"
+#include "audio/delay_effect.h"
+#include "audio/surround_effect.h"
 #include "audio/wave_output.h"
 #include "engine/local_decoder.h"
 #include "engine/map.h"
@@ -52,6 +56,11 @@ struct PlayerEngine {
   void setEqualizer(const EqualizerSettings& settings);
   EqualizerSettings equalizer() const;
   int32_t preampGain() const { return preampGain_.load(); }
+  // Effect numbers MAP_EFFECT_*; other numbers are ignored.
+  void setEffect(int32_t effect, const EffectParams& params);
+  void effect(int32_t effect, EffectParams& params) const;
+  void setBassBoost(int32_t level) { bassBoost_.setLevel(level); }
+  int32_t bassBoost() const { return bassBoost_.level(); }
   bool setOutputOptions(const OutputOptions& options);
   OutputOptions outputOptions() const;
   bool setStreamingOptions(const StreamingOptions& options);
@@ -109,6 +118,7 @@ struct PlayerEngine {
   void seekResetStep();
   void writeBlock(cadenzo::platform::WaveHeader* block, uint32_t length);
   bool finishRun(bool drain, bool error);
+  void runEffects(uint8_t* data, uint32_t length);
   int32_t runBits() const;
 
   cadenzo::platform::CriticalSection commandLock_;
@@ -117,6 +127,11 @@ struct PlayerEngine {
   // Components; each guards itself.
   cadenzo::net::HttpStreamReader streamReader_;
   cadenzo::audio::WaveOutput output_;
+  cadenzo::audio::BassBoostFilter bassBoost_;
+  cadenzo::audio::SurroundEffect surround_;
+  cadenzo::audio::ChorusEffect chorus_;
+  cadenzo::audio::DelayEffect reverb_{false};
+  cadenzo::audio::DelayEffect echo_{true};
   std::vector<std::unique_ptr<LocalDecoder>> decoders_;  // immutable after construction
 
   mutable std::mutex notifyMutex_;

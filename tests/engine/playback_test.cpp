@@ -186,6 +186,27 @@ TEST_F(Playback, ReplayAfterANaturalEndStartsFromTheBeginning) {
   EXPECT_EQ(b.samples16()[0], toneSample(0));
 }
 
+TEST_F(Playback, ChorusAndSurroundRunOnStereoOnly) {
+  const EffectParams surround{1, 0, 100}, chorus{1, 0, 50};
+  engine_->setEffect(MAP_EFFECT_SURROUND, surround);
+  engine_->setEffect(MAP_EFFECT_CHORUS, chorus);
+  struct Case {
+    const char* tone;
+    bool changed;
+  };
+  for (const Case& c : {Case{"tone:8000:1:500", false}, Case{"tone:8000:2:500", true}}) {
+    const std::string path = renderToFile();
+    ASSERT_TRUE(engine_->openFile(c.tone));
+    ASSERT_EQ(playToEnd(), 0);
+    const auto samples = readWavFile(path).samples16();
+    ASSERT_FALSE(samples.empty());
+    const int channels = c.changed ? 2 : 1;
+    size_t differing = 0;
+    for (size_t i = 0; i < samples.size(); ++i) differing += samples[i] != toneSample(i / channels);
+    EXPECT_EQ(differing > 0, c.changed) << c.tone;
+  }
+}
+
 TEST_F(Playback, LevelsArePostedAndClearedAtTheEnd) {
   engine_->setLevelMeter(true);
   renderToFile();
