@@ -1,0 +1,26 @@
+// Fuzz target: the GSM 6.10 driver of the compression manager. The first byte
+// picks a well-formed format built from the next few bytes, or (top bit set)
+// a whole "fmt " body from the input; the rest is the sample data.
+#include "tests/fuzz/acm_fuzz.h"
+
+using namespace cadenzo;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > fuzz::kMaxInputBytes) return 0;
+  fuzz::FuzzBytes in(data, size);
+  const uint8_t mode = in.u8();
+  platform::WaveFormatEx format;
+  if (mode & 0x80) {
+    format = fuzz::rawFormat(in, platform::kWaveFormatGsm610);
+  } else {
+    format.formatTag = platform::kWaveFormatGsm610;
+    format.channels = 1;
+    format.samplesPerSec = 8000;
+    format.blockAlign = 65;
+    format.avgBytesPerSec = 1625;
+    format.extraSize = 2;
+    format.extra = {0x40, 0x01};
+  }
+  fuzz::runStream(format, in);
+  return 0;
+}
