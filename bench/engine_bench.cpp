@@ -42,7 +42,8 @@ void enableAllEffects(PlayerEngine* engine) {
   mapSetEqualizer(engine, &eq);
 }
 
-// Renders 10 s of 44.1 kHz stereo through the whole engine into wav-fast.
+// Renders 10 s of 44.1 kHz stereo through the whole engine into wav-fast;
+// the work runs on the playback thread, so wall time is what counts.
 void renderWritePath(benchmark::State& state, bool effects) {
   const std::string input = cadenzo::bench::writeBenchWave(benchFolder() + "/in.wav", 10);
   setenv("CADENZO_AUDIO", ("wav-fast:" + benchFolder() + "/out.wav").c_str(), 1);
@@ -94,8 +95,8 @@ void BM_PlayToDeviceStart(benchmark::State& state) {
   mapDestroy(engine);
 }
 
-BENCHMARK(BM_WritePathNoEffects)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WritePathAllEffects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePathNoEffects)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePathAllEffects)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayToDeviceStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

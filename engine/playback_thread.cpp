@@ -123,8 +123,17 @@ uint8_t* PlayerEngine::blockSpace(uint32_t& room) {
   return block_->data + (blockBytes_ - blockRoom_);
 }
 
+// A seek that arrived since the block was acquired has already taken it back
+// (the output was reset): drop it rather than queue audio from before the seek.
+bool PlayerEngine::dropBlockForSeek() {
+  if (!seekPending()) return false;
+  block_ = nullptr;
+  blockRoom_ = 0;
+  return true;
+}
+
 void PlayerEngine::produced(uint32_t bytes) {
-  if (block_ == nullptr || bytes == 0) return;
+  if (block_ == nullptr || bytes == 0 || dropBlockForSeek()) return;
   if (bytes > blockRoom_) bytes = blockRoom_;
   const LocalDecoder* decoder = openDecoder();
   if (eqEnabled_ && decoder != nullptr && !decoder->equalizesItself()) {
@@ -139,7 +148,7 @@ void PlayerEngine::produced(uint32_t bytes) {
 }
 
 void PlayerEngine::flushBlock() {
-  if (block_ == nullptr) return;
+  if (block_ == nullptr || dropBlockForSeek()) return;
   WaveHeader* partial = block_;
   const uint32_t used = blockBytes_ - blockRoom_;
   block_ = nullptr;
@@ -249,6 +258,9 @@ bool PlayerEngine::finishRun(bool drain, bool error) {
     streamReader_.stop();
     streamPhase_ = STREAM_READY;
   }
+  // Under the decode lock, like a seek, so a seek arriving now cannot leave the
+  // position and the rewound file out of step.
+  CriticalSectionScope decode(decodeLock_);
   block_ = nullptr;
   basePosition_ = 0;
   blockRoom_ = 0;
@@ -263,6 +275,7 @@ bool PlayerEngine::finishRun(bool drain, bool error) {
   } else if (LocalDecoder* decoder = openDecoder()) {
     decoder->rewindAfterRun(*this);
   }
+  decode.release();
   post(WM_MAP_LEVELS, 0, 0);
   setState(PLAY_STOPPED, error ? 1 : 0);
   return true;

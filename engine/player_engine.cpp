@@ -5,6 +5,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "decoders/wave_decoder.h"
 #include "engine/facade_text.h"
 #include "platform/thread_priority.h"
 
@@ -22,7 +23,16 @@ int32_t framesToMs(double frames, int32_t rate) {
 
 }  // namespace
 
-PlayerEngine::PlayerEngine() : PlayerEngine(std::vector<std::unique_ptr<LocalDecoder>>{}) {}
+namespace {
+// The built-in decoders in the order a file is offered to them.
+std::vector<std::unique_ptr<PlayerEngine::LocalDecoder>> builtInDecoders() {
+  std::vector<std::unique_ptr<PlayerEngine::LocalDecoder>> decoders;
+  decoders.push_back(std::make_unique<cadenzo::decoders::WaveDecoder>());
+  return decoders;
+}
+}  // namespace
+
+PlayerEngine::PlayerEngine() : PlayerEngine(builtInDecoders()) {}
 
 PlayerEngine::PlayerEngine(std::vector<std::unique_ptr<LocalDecoder>> decoders) : decoders_(std::move(decoders)) {
   equalizer_.enable = 0;

@@ -119,6 +119,7 @@ struct PlayerEngine {
   void writeBlock(cadenzo::platform::WaveHeader* block, uint32_t length);
   bool finishRun(bool drain, bool error);
   void runEffects(uint8_t* data, uint32_t length);
+  bool dropBlockForSeek();
   int32_t runBits() const;
 
   cadenzo::platform::CriticalSection commandLock_;

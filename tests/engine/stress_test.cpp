@@ -30,7 +30,7 @@ TEST(EngineStress, RandomCommandsWhilePlaying) {
   ASSERT_TRUE(engine.openFile(tones[0]));
   int runs = 0;
   for (int op = 0; op < 2500; ++op) {
-    switch (pick(16)) {
+    switch (pick(18)) {
       case 0: case 1: case 2:
         if (engine.play()) ++runs;
         break;
@@ -61,6 +61,12 @@ TEST(EngineStress, RandomCommandsWhilePlaying) {
       }
       case 14: (void)engine.position(); (void)engine.duration(); break;
       case 15: if (pick(8) == 0) engine.closeDevice(); break;
+      case 16: {
+        const EffectParams params{pick(2), pick(400), pick(120) - 10};
+        engine.setEffect(pick(5), params);
+        break;
+      }
+      case 17: engine.setBassBoost(pick(30) - 5); break;
     }
     if (pick(50) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(pick(20)));
   }

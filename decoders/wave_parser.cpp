@@ -1,0 +1,160 @@
+#include "decoders/wave_parser.h"
+
+#include <cstring>
+#include <vector>
+
+namespace cadenzo::decoders {
+
+using engine::FileReader;
+using platform::WaveFormatEx;
+
+namespace {
+
+constexpr uint32_t kDataId = 'd' | ('a' << 8) | ('t' << 16) | (static_cast<uint32_t>('a') << 24);
+// Read-ahead of the byte-wise "data" search.
+constexpr uint32_t kSearchPieceBytes = 4096;
+
+uint32_t le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool sameId(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
+
+bool readExactly(FileReader& reader, void* buffer, uint32_t count) {
+  uint32_t got = 0;
+  return reader.read(buffer, count, got) && got == count;
+}
+
+bool validPcmBits(uint16_t bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32; }
+
+int64_t position(FileReader& reader) { return reader.seek(0, FileReader::kFromCurrent); }
+
+// A "fmt " body of `size` bytes at the reader's position. The size is checked
+// against the cap and the rest of the file before the body is allocated.
+bool readFormatBody(FileReader& reader, uint32_t size, WaveFormatEx& format) {
+  if (size < 16 || size > kWaveMaxFormatBytes) return false;
+  const int64_t here = position(reader);
+  const int64_t fileSize = reader.size();
+  if (here == FileReader::kSeekFailed || fileSize < here || size > fileSize - here) return false;
+  std::vector<uint8_t> body(size);
+  if (!readExactly(reader, body.data(), size)) return false;
+  return WaveFormatEx::parse(body.data(), size, format);
+}
+
+// Slides a four-byte window (oldest byte lowest) through the file until it
+// holds "data" and leaves the reader just past it; false at end of file. The
+// file is read in pieces, so a large file without the identifier costs one
+// read per piece instead of one per byte.
+bool findDataId(FileReader& reader, uint32_t window) {
+  if (window == kDataId) return true;
+  uint8_t piece[kSearchPieceBytes];
+  for (;;) {
+    const int64_t start = position(reader);
+    uint32_t got = 0;
+    if (start == FileReader::kSeekFailed || !reader.read(piece, sizeof piece, got) || got == 0) return false;
+    for (uint32_t i = 0; i < got; ++i) {
+      window = (window >> 8) | (static_cast<uint32_t>(piece[i]) << 24);
+      if (window == kDataId) return reader.seek(start + i + 1, FileReader::kFromBegin) != FileReader::kSeekFailed;
+    }
+  }
+}
+
+}  // namespace
+
+bool suggestPcmTarget(const WaveFormatEx& source, WaveFormatEx& pcmTarget) {
+  if (source.channels == 0 || source.blockAlign == 0 || source.blockAlign > kWaveMaxBlockAlign) return false;
+  const bool pcm = source.formatTag == platform::kWaveFormatPcm;
+  if (pcm && (!validPcmBits(source.bitsPerSample) || source.samplesPerSec == 0)) return false;
+  WaveFormatEx target;
+  target.formatTag = platform::kWaveFormatPcm;
+  if (platform::acmFormatSuggest(source, target) != platform::kAcmOk) return false;
+  if (pcm) {
+    target = WaveFormatEx{};
+    target.formatTag = source.formatTag;
+    target.channels = source.channels;
+    target.samplesPerSec = source.samplesPerSec;
+    target.avgBytesPerSec = source.avgBytesPerSec;
+    target.blockAlign = source.blockAlign;
+    target.bitsPerSample = source.bitsPerSample;
+    target.extraSize = source.extraSize;
+  }
+  // The decoder divides by the target's frame size and the engine opens the
+  // device with it.
+  if (target.channels == 0 || target.samplesPerSec == 0 || !validPcmBits(target.bitsPerSample)) return false;
+  pcmTarget = target;
+  return true;
+}
+
+bool isWaveFile(FileReader& reader) {
+  uint8_t head[20];
+  if (reader.seek(0, FileReader::kFromBegin) != 0 || !readExactly(reader, head, sizeof head)) return false;
+  if (!sameId(head, "RIFF") || !sameId(head + 8, "WAVE")) return false;
+  WaveFormatEx format;
+  WaveFormatEx target;
+  return readFormatBody(reader, le32(head + 16), format) && suggestPcmTarget(format, target);
+}
+
+bool parseWave(FileReader& reader, WaveLayout& layout) {
+  layout = WaveLayout{};
+  const int64_t fileSize = reader.size();
+  uint8_t head[12];
+  if (fileSize < 0 || reader.seek(0, FileReader::kFromBegin) != 0 || !readExactly(reader, head, sizeof head))
+    return false;
+  if (!sameId(head, "RIFF") || !sameId(head + 8, "WAVE")) return false;
+
+  // Chunks before the format are skipped by exactly their size (no pad byte
+  // after an odd size), and never beyond the end of the file.
+  uint8_t chunk[8];
+  for (;;) {
+    if (!readExactly(reader, chunk, sizeof chunk)) return false;
+    if (sameId(chunk, "fmt ")) break;
+    const int64_t here = position(reader);
+    const uint32_t size = le32(chunk + 4);
+    if (here == FileReader::kSeekFailed || size > fileSize - here) return false;
+    if (reader.seek(size, FileReader::kFromCurrent) == FileReader::kSeekFailed) return false;
+  }
+  WaveFormatEx& source = layout.sourceFormat;
+  if (!readFormatBody(reader, le32(chunk + 4), source)) return false;
+  if (!suggestPcmTarget(source, layout.pcmFormat)) return false;
+
+  uint8_t id[4];
+  if (!readExactly(reader, id, sizeof id)) return false;
+  bool hasFact = false;
+  uint32_t factSamples = 0;
+  if (sameId(id, "fact")) {
+    uint8_t fact[8];
+    if (!readExactly(reader, fact, sizeof fact) || le32(fact) != 4) return false;
+    hasFact = true;
+    factSamples = le32(fact + 4);
+    if (!readExactly(reader, id, sizeof id)) return false;
+  }
+
+  // A "data" chunk of size 0 is passed over for a later one.
+  uint32_t window = le32(id);
+  uint32_t dataSize = 0;
+  for (;;) {
+    uint8_t size[4];
+    if (!findDataId(reader, window) || !readExactly(reader, size, sizeof size)) return false;
+    dataSize = le32(size);
+    if (dataSize != 0) break;
+    window = 0;
+  }
+
+  const int64_t start = position(reader);
+  if (start == FileReader::kSeekFailed || start > fileSize) return false;
+  layout.dataStart = start;
+  layout.dataLength = static_cast<int64_t>(dataSize) > fileSize - start ? static_cast<uint32_t>(fileSize - start)
+                                                                       : dataSize;
+
+  if (layout.isPcm()) {
+    layout.totalSamples = layout.dataLength / (source.bitsPerSample / 8u * source.channels);
+  } else if (hasFact) {
+    layout.totalSamples = factSamples;
+  } else if (source.avgBytesPerSec != 0) {
+    layout.totalSamples = static_cast<uint64_t>(layout.dataLength / source.avgBytesPerSec) * source.samplesPerSec;
+  }
+  return true;
+}
+
+}  // namespace cadenzo::decoders

@@ -1,0 +1,132 @@
+// cadenzo-render as a user runs it: the whole engine from file to WAVE file.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tests/support/wave_builder.h"
+#include "tests/platform/test_home.h"
+#include "tests/support/wav_file.h"
+
+namespace cadenzo::test {
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+};
+
+// Runs the tool with `args` (already quoted); `audio` is CADENZO_AUDIO or empty.
+ToolRun render(const std::string& args, const std::string& audio = "") {
+  std::string command = audio.empty() ? "env -u CADENZO_AUDIO " : "env CADENZO_AUDIO='" + audio + "' ";
+  command += std::string(CADENZO_RENDER) + " " + args + " 2>/dev/null";
+  ToolRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  const int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+std::string fixture(const std::string& name) { return std::string(CADENZO_FIXTURES) + "/" + name; }
+
+std::string readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A generated PCM file whose samples are a ramp, so any slip shows.
+std::string generatedPcm(uint16_t channels, uint32_t rate, uint16_t bits, uint32_t frames) {
+  Bytes data;
+  for (uint32_t i = 0; i < frames * channels; ++i) {
+    if (bits == 8) data.push_back(static_cast<uint8_t>(i * 7));
+    else putLe16(data, static_cast<uint16_t>(i * 331));
+  }
+  return WaveBuilder().fmt(pcmFmt(channels, rate, bits)).data(data).write(freshFolder("gen") + "/in.wav");
+}
+
+struct IdentityCase {
+  const char* name;
+  std::string input;
+};
+
+class RenderIdentity : public ::testing::TestWithParam<IdentityCase> {};
+
+TEST_P(RenderIdentity, EffectsOffGivesTheInputSampleForSample) {
+  const std::string out = freshFolder("render") + "/out.wav";
+  const ToolRun run = render("'" + GetParam().input + "' -o '" + out + "'");
+  ASSERT_EQ(run.status, 0);
+  const WavFile in = readWavFile(GetParam().input), got = readWavFile(out);
+  ASSERT_TRUE(in.ok && got.ok);
+  EXPECT_EQ(got.channels, in.channels);
+  EXPECT_EQ(got.rate, in.rate);
+  EXPECT_EQ(got.bits, in.bits);
+  EXPECT_EQ(got.data, in.data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, RenderIdentity,
+    ::testing::Values(IdentityCase{"Pcm8Mono8000", fixture("wave/pcm8-mono-8000.wav")},
+                      IdentityCase{"Pcm16Stereo44100", fixture("wave/pcm16-stereo-44100.wav")},
+                      IdentityCase{"Pcm16Mono22050WithList", fixture("wave/pcm16-mono-22050.wav")},
+                      IdentityCase{"Pcm8Stereo11025", generatedPcm(2, 11025, 8, 20000)},
+                      IdentityCase{"Pcm16Stereo48000", generatedPcm(2, 48000, 16, 60000)},
+                      IdentityCase{"Pcm16Mono8000", generatedPcm(1, 8000, 16, 9000)},
+                      IdentityCase{"Pcm24Stereo48000", fixture("wave/pcm24-stereo-48000.wav")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Compressed files decode like sox decodes them (sox stops at the "fact"
+// count; we play the last codec block whole).
+class RenderCodec : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RenderCodec, MatchesTheReferenceDecoding) {
+  const std::string out = freshFolder("codec") + "/out.wav";
+  const std::string base = fixture(std::string("acm/") + GetParam());
+  ASSERT_EQ(render("'" + base + ".wav' -o '" + out + "'").status, 0);
+  const std::string reference = readBytes(base + ".raw");
+  const WavFile got = readWavFile(out);
+  ASSERT_EQ(got.bits, 16);
+  ASSERT_GE(got.data.size(), reference.size());
+  EXPECT_EQ(std::string(got.data.begin(), got.data.begin() + static_cast<long>(reference.size())), reference);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, RenderCodec,
+                         ::testing::Values("ima-adpcm-stereo-22050", "ms-adpcm-mono-8000", "alaw-stereo-22050",
+                                           "mulaw-mono-8000"));
+
+TEST(Render, InfoPrintsTheFormatAndPlaysNothing) {
+  const ToolRun run = render("--info '" + fixture("wave/pcm16-stereo-44100.wav") + "'");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "kind=wave\nversion=0\nlayer=0\nchannels=2\nrate=44100\nbitrate=1411\nduration_ms=1000\n");
+}
+
+TEST(Render, ExitStatusTellsWhatWentWrong) {
+  const std::string out = freshFolder("status") + "/out.wav";
+  EXPECT_EQ(render("").status, 2) << "no input";
+  EXPECT_EQ(render("'" + fixture("wave/pcm8-mono-8000.wav") + "'").status, 2) << "no output";
+  EXPECT_EQ(render("'" + fixture("wave/pcm8-mono-8000.wav") + "' -o x.wav --bogus").status, 2);
+  EXPECT_EQ(render("--eq 1,2,3 '" + fixture("wave/pcm8-mono-8000.wav") + "' -o x.wav").status, 2);
+  EXPECT_EQ(render("/no/such/file.wav -o '" + out + "'").status, 2);
+  EXPECT_EQ(render("'" + fixture("wave/pcm8-mono-8000.wav") + "' -o '" + out + "'", "not-a-backend").status, 1)
+      << "the output cannot be opened: the run ends with the error flag";
+}
+
+TEST(Render, SecondsAndSeekLimitWhatIsRendered) {
+  const std::string input = generatedPcm(1, 8000, 16, 8000 * 5);
+  const std::string out = freshFolder("limit") + "/out.wav";
+  ASSERT_EQ(render("'" + input + "' -o '" + out + "' --seek 4000").status, 0);
+  const WavFile in = readWavFile(input), got = readWavFile(out);
+  ASSERT_EQ(got.frames(), 8000u);
+  EXPECT_TRUE(std::equal(got.data.begin(), got.data.end(), in.data.begin() + 4 * 8000 * 2));
+}
+
+}  // namespace
+}  // namespace cadenzo::test
