@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "decoders/wave_decoder.h"
 #include "engine/player_engine.h"
 #include "tests/engine/notifications.h"
 #include "tests/engine/tone_decoder.h"
@@ -19,15 +20,19 @@ TEST(EngineStress, RandomCommandsWhilePlaying) {
   setenv("CADENZO_AUDIO", "null", 1);
   std::vector<std::unique_ptr<engine::LocalDecoder>> decoders;
   decoders.push_back(std::make_unique<ToneDecoder>());
+  decoders.push_back(std::make_unique<decoders::WaveDecoder>());
   PlayerEngine engine(std::move(decoders));
   Notifications notes;
   const NotifyTarget target = notes.target();
   engine.setNotifyTarget(&target);
 
-  const char* tones[] = {"tone:44100:2:30000", "tone:8000:1:3000:500:500", "tone:22050:2:800", "tone:11025:1:12000:0:3000"};
+  const std::string fixtures = CADENZO_FIXTURES;
+  const std::string sources[] = {"tone:44100:2:30000", "tone:8000:1:3000:500:500", "tone:11025:1:12000:0:3000",
+                                 fixtures + "/wave/pcm16-stereo-44100.wav", fixtures + "/wave/pcm8-mono-8000.wav",
+                                 fixtures + "/acm/ima-adpcm-stereo-22050.wav"};
   std::mt19937 random(20261222);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  ASSERT_TRUE(engine.openFile(tones[0]));
+  ASSERT_TRUE(engine.openFile(sources[0]));
   int runs = 0;
   for (int op = 0; op < 2500; ++op) {
     switch (pick(18)) {
@@ -39,7 +44,7 @@ TEST(EngineStress, RandomCommandsWhilePlaying) {
       case 6: case 7: engine.seek(pick(35000) - 1000); break;
       case 8: engine.forward(pick(3000)); break;
       case 9: engine.rewind(pick(3000)); break;
-      case 10: engine.openFile(tones[pick(4)]); break;
+      case 10: engine.openFile(sources[pick(6)]); break;
       case 11: if (pick(4) == 0) engine.close(); break;
       case 12: {
         OutputOptions options = engine.outputOptions();
