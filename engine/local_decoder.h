@@ -31,6 +31,9 @@ class LocalDecoder {
   virtual ~LocalDecoder() = default;
   virtual SourceKind kind() const = 0;
 
+  // The output options in force, given before every open (some kinds read
+  // the file differently by them).
+  virtual void setOpenOptions(const OutputOptions& options) { (void)options; }
   // Called under the command lock with the engine closed. On acceptance the
   // decoder keeps the file open and fills the format and the length in frames.
   virtual bool open(const std::string& path, SourceFormat& format, uint64_t& totalSamples) = 0;
@@ -43,6 +46,12 @@ class LocalDecoder {
   // MPEG equalizes inside its decoder, and so do plug-ins with that capability;
   // every other kind gets the preamp applied by the engine.
   virtual bool equalizesItself() const { return false; }
+
+  // Any thread: the equalizer changed (kinds that equalize themselves).
+  virtual void setEqualizer(const EqualizerSettings& settings) { (void)settings; }
+  // Playback thread: a run of the open source prepares its output, or ends.
+  virtual void beginRun() {}
+  virtual void endRun() {}
 
   // Called under both engine locks. On success sets where playback continues.
   virtual bool seek(uint64_t targetFrame, uint64_t& landedFrame) = 0;

@@ -68,6 +68,7 @@ bool PlayerEngine::prepareOutput() {
   if (!output_.open(format_.channels, format_.sampleRate, runBits())) return false;
   blockBytes_ = output_.blockSize();
   output_.setPaused(true);
+  if (LocalDecoder* decoder = openDecoder()) decoder->beginRun();
   bassBoost_.start(format_.channels, format_.sampleRate);
   echo_.start(format_.channels, format_.sampleRate);
   reverb_.start(format_.channels, format_.sampleRate);
@@ -253,6 +254,7 @@ bool PlayerEngine::finishRun(bool drain, bool error) {
   reverb_.stop();
   bassBoost_.stop();
   chorus_.stop();
+  if (LocalDecoder* decoder = openDecoder()) decoder->endRun();
   if (!outputOptions().alwaysOpenDev || error) output_.close();
   if (sourceKind_ == SOURCE_STREAM) {
     streamReader_.stop();

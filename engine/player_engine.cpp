@@ -43,6 +43,7 @@ PlayerEngine::PlayerEngine(std::vector<std::unique_ptr<LocalDecoder>> decoders) 
   outputOptions_.scanCompletely = 0;
   outputOptions_.suppressZeroSamples = 0;
   output_.getConfig(outputOptions_.bufferLen, outputOptions_.alwaysOpenDev, outputOptions_.fade);
+  for (auto& decoder : decoders_) decoder->setEqualizer(equalizer_);
 }
 
 PlayerEngine::~PlayerEngine() {
@@ -75,7 +76,9 @@ bool PlayerEngine::openFile(const std::string& path) {
   CriticalSectionScope command(commandLock_);
   close();
   atStart_ = 1;
+  const OutputOptions options = outputOptions();
   for (size_t i = 0; i < decoders_.size(); ++i) {
+    decoders_[i]->setOpenOptions(options);
     SourceFormat format;
     uint64_t total = 0;
     if (!decoders_[i]->open(path, format, total)) continue;
@@ -276,6 +279,7 @@ void PlayerEngine::setEqualizer(const EqualizerSettings& settings) {
     std::lock_guard<std::mutex> lock(settingsMutex_);
     equalizer_ = settings;
   }
+  for (auto& decoder : decoders_) decoder->setEqualizer(settings);
   eqEnabled_ = settings.enable;
   const double db = 0.05 * (settings.preamp - 31) * (-20.0 / 31.0);
   preampGain_ = static_cast<int32_t>(std::trunc(256.0 * std::pow(10.0, db)));
