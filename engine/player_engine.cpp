@@ -5,6 +5,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "decoders/mpeg_file_decoder.h"
 #include "decoders/wave_decoder.h"
 #include "engine/facade_text.h"
 #include "platform/thread_priority.h"
@@ -27,6 +28,7 @@ namespace {
 // The built-in decoders in the order a file is offered to them.
 std::vector<std::unique_ptr<PlayerEngine::LocalDecoder>> builtInDecoders() {
   std::vector<std::unique_ptr<PlayerEngine::LocalDecoder>> decoders;
+  decoders.push_back(std::make_unique<cadenzo::decoders::MpegFileDecoder>());
   decoders.push_back(std::make_unique<cadenzo::decoders::WaveDecoder>());
   return decoders;
 }

@@ -10,6 +10,7 @@
 
 #include "tests/support/wave_builder.h"
 #include "tests/platform/test_home.h"
+#include "tests/support/plain_mad_decode.h"
 #include "tests/support/wav_file.h"
 
 namespace cadenzo::test {
@@ -101,11 +102,27 @@ INSTANTIATE_TEST_SUITE_P(Tools, RenderCodec,
                          ::testing::Values("ima-adpcm-stereo-22050", "ms-adpcm-mono-8000", "alaw-stereo-22050",
                                            "mulaw-mono-8000"));
 
+class RenderMpeg : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RenderMpeg, EqualizerOffEqualsThePlainLibmadLoop) {
+  const std::string input = fixture(std::string("mpeg/") + GetParam());
+  const std::string out = freshFolder("mpeg") + "/out.wav";
+  ASSERT_EQ(render("'" + input + "' -o '" + out + "'").status, 0);
+  EXPECT_EQ(readWavFile(out).samples16(), plainMadDecode(input));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, RenderMpeg,
+                         ::testing::Values("mpeg1-l3-cbr128-stereo-44100.mp3", "mpeg1-l3-vbr-stereo-44100.mp3",
+                                           "mpeg25-l3-8000.mp3", "mpeg1-l2-stereo-44100.mp2"));
+
 TEST(Render, InfoPrintsTheFormatAndPlaysNothing) {
   const ToolRun run = render("--info '" + fixture("wave/pcm16-stereo-44100.wav") + "'");
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
             "kind=wave\nversion=0\nlayer=0\nchannels=2\nrate=44100\nbitrate=1411\nduration_ms=1000\n");
+  const ToolRun mp2 = render("--info '" + fixture("mpeg/mpeg1-l2-stereo-44100.mp2") + "'");
+  ASSERT_EQ(mp2.status, 0);
+  EXPECT_EQ(mp2.out.rfind("kind=mpeg\nversion=1\nlayer=2\nchannels=2\nrate=44100\n", 0), 0u) << mp2.out;
 }
 
 TEST(Render, ExitStatusTellsWhatWentWrong) {
