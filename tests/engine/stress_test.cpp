@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "decoders/mpeg_file_decoder.h"
 #include "decoders/wave_decoder.h"
 #include "engine/player_engine.h"
 #include "tests/engine/notifications.h"
@@ -20,6 +21,7 @@ TEST(EngineStress, RandomCommandsWhilePlaying) {
   setenv("CADENZO_AUDIO", "null", 1);
   std::vector<std::unique_ptr<engine::LocalDecoder>> decoders;
   decoders.push_back(std::make_unique<ToneDecoder>());
+  decoders.push_back(std::make_unique<decoders::MpegFileDecoder>());
   decoders.push_back(std::make_unique<decoders::WaveDecoder>());
   PlayerEngine engine(std::move(decoders));
   Notifications notes;
@@ -29,7 +31,8 @@ TEST(EngineStress, RandomCommandsWhilePlaying) {
   const std::string fixtures = CADENZO_FIXTURES;
   const std::string sources[] = {"tone:44100:2:30000", "tone:8000:1:3000:500:500", "tone:11025:1:12000:0:3000",
                                  fixtures + "/wave/pcm16-stereo-44100.wav", fixtures + "/wave/pcm8-mono-8000.wav",
-                                 fixtures + "/acm/ima-adpcm-stereo-22050.wav"};
+                                 fixtures + "/acm/ima-adpcm-stereo-22050.wav",
+                                 fixtures + "/mpeg/mpeg1-l3-cbr128-stereo-44100.mp3"};
   std::mt19937 random(20261222);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   ASSERT_TRUE(engine.openFile(sources[0]));
@@ -44,7 +47,7 @@ TEST(EngineStress, RandomCommandsWhilePlaying) {
       case 6: case 7: engine.seek(pick(35000) - 1000); break;
       case 8: engine.forward(pick(3000)); break;
       case 9: engine.rewind(pick(3000)); break;
-      case 10: engine.openFile(sources[pick(6)]); break;
+      case 10: engine.openFile(sources[pick(7)]); break;
       case 11: if (pick(4) == 0) engine.close(); break;
       case 12: {
         OutputOptions options = engine.outputOptions();
