@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "decoders/id3v1.h"
 #include "decoders/mpeg_decode_step.h"
 #include "engine/player_engine.h"
 
@@ -18,6 +19,7 @@ bool MpegFileDecoder::open(const std::string& path, engine::SourceFormat& format
     return false;
   }
   layout_ = layout;
+  path_ = path;
   openedScanning_ = scanCompletely_;
   format = {};
   format.mpegVersion = layout.format.mpegVersion;
@@ -33,7 +35,14 @@ bool MpegFileDecoder::open(const std::string& path, engine::SourceFormat& format
 
 void MpegFileDecoder::close() {
   reader_.close();
+  path_.clear();
   layout_ = MpegLayout{};
+}
+
+bool MpegFileDecoder::readTag(TagInfo& tag) { return !path_.empty() && readId3v1(path_, tag); }
+
+bool MpegFileDecoder::readFileTag(const std::string& path, TagInfo& tag) {
+  return isMpegFile(path) && readId3v1(path, tag);
 }
 
 bool MpegFileDecoder::seek(uint64_t targetFrame, uint64_t& landedFrame) {

@@ -36,11 +36,15 @@ class MpegFileDecoder : public engine::LocalDecoder {
   engine::DecodeResult decodeLoop(PlayerEngine& engine) override;
   void rewindAfterRun(PlayerEngine& engine) override;
   bool probe(const std::string& path) override { return isMpegFile(path); }
+  // The ID3v1 tag at the end of the open file, or of any MPEG file.
+  bool readTag(TagInfo& tag) override;
+  bool readFileTag(const std::string& path, TagInfo& tag) override;
 
   const MpegLayout& layout() const { return layout_; }
 
  private:
   engine::FileReader reader_;
+  std::string path_;              // written by open/close only
   MpegLayout layout_;             // written by open/close only
   bool scanCompletely_ = false;   // user interface thread
   bool openedScanning_ = false;   // how the open file was measured; seeks follow it

@@ -1,0 +1,43 @@
+// The LRC line rules: reading lines, splitting them into tokens, and turning
+// tags and text into timings and lines of a LyricsStore.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "lyrics/lyrics_store.h"
+
+namespace cadenzo::lyrics {
+
+// Longest line one read takes, in characters (code points) of the decoded
+// text; the rest of a longer physical line is read as a line of its own.
+inline constexpr size_t kMaxLineChars = 2047;
+
+// The next line of `text` from `pos` (valid UTF-8): up to and including the
+// next "\n", at most kMaxLineChars characters. Advances pos; an empty result
+// only at the end. Whatever follows a NUL inside the line is dropped, as a
+// C-string reader would.
+std::string_view readLrcLine(std::string_view text, size_t& pos);
+
+// Parses decoded text into a store that has been cleared and holds the end
+// marker; afterwards the timings are sorted. Offsets carry over from line to
+// line through the store.
+class LrcParser {
+ public:
+  explicit LrcParser(LyricsStore& store) : store_(store) {}
+  void parseText(std::string_view text);
+
+ private:
+  // Appends the line's timings in reading order; parseText sorts them.
+  void parseLine(std::string_view line);
+  // True when the tag made the line timed.
+  bool applyTag(std::string_view tag, int32_t lineIndex);
+
+  LyricsStore& store_;
+};
+
+// The lyric and comparison of a timed line from its collected text.
+LyricLine makeLyricLine(std::string_view text);
+
+}  // namespace cadenzo::lyrics
