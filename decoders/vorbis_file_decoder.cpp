@@ -1,5 +1,7 @@
 #include "decoders/vorbis_file_decoder.h"
 
+#include "decoders/vorbis_tag.h"
+
 #include <sys/types.h>
 
 #include <algorithm>
@@ -67,7 +69,7 @@ bool VorbisFileDecoder::open(const std::string& path, engine::SourceFormat& form
   // Negative for a source Tremor could not measure (not seekable).
   const ogg_int64_t total = ov_pcm_total(&file_, -1);
   const vorbis_info* info = ov_info(&file_, -1);
-  if (total <= 0 || info == nullptr || info->channels <= 0 || info->rate <= 0) {
+  if (total <= 0 || info == nullptr || info->channels <= 0 || info->rate <= 0 || info->rate > INT32_MAX) {
     ov_clear(&file_);  // closes the file
     file_ = OggVorbis_File{};
     return false;
@@ -78,14 +80,20 @@ bool VorbisFileDecoder::open(const std::string& path, engine::SourceFormat& form
   format.bitrate = static_cast<int32_t>(info->bitrate_nominal / 1000);
   totalSamples = static_cast<uint64_t>(total);
   open_ = true;
+  path_ = path;
   return true;
 }
+
+bool VorbisFileDecoder::readTag(TagInfo& tag) { return open_ && readVorbisFileTag(path_, tag); }
+
+bool VorbisFileDecoder::readFileTag(const std::string& path, TagInfo& tag) { return readVorbisFileTag(path, tag); }
 
 void VorbisFileDecoder::close() {
   if (!open_) return;
   ov_clear(&file_);
   file_ = OggVorbis_File{};
   open_ = false;
+  path_.clear();
 }
 
 bool VorbisFileDecoder::seek(uint64_t targetFrame, uint64_t& landedFrame) {

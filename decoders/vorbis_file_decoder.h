@@ -49,10 +49,15 @@ class VorbisFileDecoder : public engine::LocalDecoder {
   // isVorbisFile, and the file must hold samples: what open would refuse is
   // not called playable.
   bool probe(const std::string& path) override;
+  // The comments of the open file, read through a handle of their own so the
+  // playback thread's decoder state is never touched from another thread.
+  bool readTag(TagInfo& tag) override;
+  bool readFileTag(const std::string& path, TagInfo& tag) override;
 
  private:
   OggVorbis_File file_{};  // see the thread note above
   bool open_ = false;      // written by open/close only
+  std::string path_;       // written by open/close only
 };
 
 }  // namespace cadenzo::decoders

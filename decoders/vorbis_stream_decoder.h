@@ -67,7 +67,9 @@ class VorbisStreamDecoder {
   // not fit waits (pendingSamples) for the next call, which writes it first.
   // A block too small for one piece of synthesis output receives nothing;
   // when the block after it is too small as well, it is filled with what
-  // fits, so small blocks never stall the stream.
+  // fits, so small blocks never stall the stream. kContinue without
+  // wantsInput() means a logical stream has just become ready (see
+  // streamChanged); its PCM follows from the next call.
   Result decode(uint8_t* output, uint32_t room, uint32_t& bytesWritten);
   // Frames waiting for the next block.
   uint32_t pendingSamples() const { return pendingSamples_; }

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "decoders/mpeg_file_decoder.h"
+#include "decoders/vorbis_file_decoder.h"
 #include "decoders/wave_decoder.h"
 #include "engine/facade_text.h"
 #include "platform/thread_priority.h"
@@ -29,6 +30,7 @@ namespace {
 std::vector<std::unique_ptr<PlayerEngine::LocalDecoder>> builtInDecoders() {
   std::vector<std::unique_ptr<PlayerEngine::LocalDecoder>> decoders;
   decoders.push_back(std::make_unique<cadenzo::decoders::MpegFileDecoder>());
+  decoders.push_back(std::make_unique<cadenzo::decoders::VorbisFileDecoder>());
   decoders.push_back(std::make_unique<cadenzo::decoders::WaveDecoder>());
   return decoders;
 }

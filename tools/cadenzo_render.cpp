@@ -4,6 +4,7 @@
 // Exit status: 0 normal end, 1 the run ended with the error flag, 2 the input
 // cannot be opened or the arguments are wrong.
 #include <chrono>
+#include <clocale>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +125,7 @@ int render(PlayerEngine* engine, MessageQueue& messages, const RenderOptions& op
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");  // legacy tag text is read in the user's charset first
   std::string error;
   const auto options = cadenzo::tools::parseRenderOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {

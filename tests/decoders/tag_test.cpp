@@ -11,6 +11,8 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+
+#include "engine/player_engine.h"
 #include <string>
 #include <utility>
 #include <vector>
@@ -457,6 +459,33 @@ TEST(VorbisFileTag, OtherFilesAreRefusedAndTheTagUntouched) {
     EXPECT_FALSE(decoders::readVorbisFileTag(path, tag)) << path;
     EXPECT_EQ(std::memcmp(&tag, &before, sizeof tag), 0) << path;
   }
+}
+
+}  // namespace
+}  // namespace cadenzo::test
+
+namespace cadenzo::test {
+namespace {
+
+// Through the engine: the open file's tag, twice, and the order in which the
+// kinds are asked for a file's tag.
+TEST(EngineTags, OpenFileTagIsStableAndFileTagsFollowTheKindOrder) {
+  PlayerEngine engine;
+  const std::string ogg = std::string(CADENZO_FIXTURES) + "/tags/comments.ogg";
+  ASSERT_TRUE(engine.openFile(ogg));
+  TagInfo first{}, second{};
+  ASSERT_TRUE(engine.tag(first));
+  ASSERT_TRUE(engine.tag(second));
+  EXPECT_EQ(std::memcmp(&first, &second, sizeof first), 0);
+  EXPECT_EQ(first.track, 3);
+  TagInfo byPath{};
+  ASSERT_TRUE(engine.readFileTag(ogg, byPath));
+  EXPECT_EQ(std::memcmp(&first, &byPath, sizeof first), 0);
+  TagInfo none{};
+  EXPECT_FALSE(engine.readFileTag(std::string(CADENZO_FIXTURES) + "/wave/pcm8-mono-8000.wav", none))
+      << "WAVE files have no tag";
+  EXPECT_FALSE(engine.readFileTag(std::string(CADENZO_FIXTURES) + "/mpeg/mpeg25-l3-8000.mp3", none))
+      << "an MP3 without ID3v1";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "decoders/mpeg_file_decoder.h"
+#include "decoders/vorbis_file_decoder.h"
 #include "decoders/wave_decoder.h"
 #include "engine/player_engine.h"
 #include "tests/engine/notifications.h"
@@ -22,6 +23,7 @@ TEST(EngineStress, RandomCommandsWhilePlaying) {
   std::vector<std::unique_ptr<engine::LocalDecoder>> decoders;
   decoders.push_back(std::make_unique<ToneDecoder>());
   decoders.push_back(std::make_unique<decoders::MpegFileDecoder>());
+  decoders.push_back(std::make_unique<decoders::VorbisFileDecoder>());
   decoders.push_back(std::make_unique<decoders::WaveDecoder>());
   PlayerEngine engine(std::move(decoders));
   Notifications notes;
@@ -32,7 +34,8 @@ TEST(EngineStress, RandomCommandsWhilePlaying) {
   const std::string sources[] = {"tone:44100:2:30000", "tone:8000:1:3000:500:500", "tone:11025:1:12000:0:3000",
                                  fixtures + "/wave/pcm16-stereo-44100.wav", fixtures + "/wave/pcm8-mono-8000.wav",
                                  fixtures + "/acm/ima-adpcm-stereo-22050.wav",
-                                 fixtures + "/mpeg/mpeg1-l3-cbr128-stereo-44100.mp3"};
+                                 fixtures + "/mpeg/mpeg1-l3-cbr128-stereo-44100.mp3",
+                                 fixtures + "/vorbis/stereo-44100.ogg"};
   std::mt19937 random(20261222);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   ASSERT_TRUE(engine.openFile(sources[0]));
@@ -47,7 +50,7 @@ TEST(EngineStress, RandomCommandsWhilePlaying) {
       case 6: case 7: engine.seek(pick(35000) - 1000); break;
       case 8: engine.forward(pick(3000)); break;
       case 9: engine.rewind(pick(3000)); break;
-      case 10: engine.openFile(sources[pick(7)]); break;
+      case 10: engine.openFile(sources[pick(8)]); break;
       case 11: if (pick(4) == 0) engine.close(); break;
       case 12: {
         OutputOptions options = engine.outputOptions();

@@ -11,6 +11,7 @@
 #include "tests/support/wave_builder.h"
 #include "tests/platform/test_home.h"
 #include "tests/support/plain_mad_decode.h"
+#include "tests/support/plain_ov_read.h"
 #include "tests/support/wav_file.h"
 
 namespace cadenzo::test {
@@ -114,6 +115,47 @@ TEST_P(RenderMpeg, EqualizerOffEqualsThePlainLibmadLoop) {
 INSTANTIATE_TEST_SUITE_P(Tools, RenderMpeg,
                          ::testing::Values("mpeg1-l3-cbr128-stereo-44100.mp3", "mpeg1-l3-vbr-stereo-44100.mp3",
                                            "mpeg25-l3-8000.mp3", "mpeg1-l2-stereo-44100.mp2"));
+
+class RenderVorbis : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RenderVorbis, EqualsTremorsOwnOvRead) {
+  const std::string input = fixture(std::string("vorbis/") + GetParam());
+  const std::string out = freshFolder("ogg") + "/out.wav";
+  ASSERT_EQ(render("'" + input + "' -o '" + out + "'").status, 0);
+  const PlainVorbis plain = plainOvRead(input);
+  ASSERT_TRUE(plain.ok);
+  EXPECT_EQ(readWavFile(out).samples16(), plain.pcm);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, RenderVorbis, ::testing::Values("stereo-44100.ogg", "mono-22050.ogg", "mono-8000.ogg"));
+
+TEST(Render, InfoPrintsTagsOfEveryKind) {
+  const ToolRun ogg = render("--info '" + fixture("tags/comments.ogg") + "'");
+  ASSERT_EQ(ogg.status, 0);
+  EXPECT_NE(ogg.out.find("kind=vorbis\n"), std::string::npos) << ogg.out;
+  EXPECT_NE(ogg.out.find("title=Tagged Ogg\n"), std::string::npos) << ogg.out;
+  EXPECT_NE(ogg.out.find("artist=Müller & Söhne\n"), std::string::npos) << ogg.out;
+  EXPECT_NE(ogg.out.find("track=3\n"), std::string::npos) << ogg.out;
+
+  // An MP3 with an ID3v1.1 tag in Latin-1 at its end.
+  std::string mp3 = readBytes(fixture("mpeg/mpeg1-l3-cbr128-stereo-44100.mp3"));
+  std::string tag(128, '\0');
+  tag.replace(0, 3, "TAG");
+  tag.replace(3, 4, "Caf\xe9");
+  tag.replace(33, 6, "Artist");
+  tag.replace(93, 4, "1999");
+  tag[125] = 0;
+  tag[126] = 7;
+  tag[127] = 0;  // Blues
+  const std::string path = freshFolder("id3") + "/tagged.mp3";
+  std::ofstream(path, std::ios::binary) << mp3 << tag;
+  const ToolRun run = render("--info '" + path + "'");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("kind=mpeg\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("title=Café\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("artist=Artist\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("genre=Blues\nyear=1999\ntrack=7\n"), std::string::npos) << run.out;
+}
 
 TEST(Render, InfoPrintsTheFormatAndPlaysNothing) {
   const ToolRun run = render("--info '" + fixture("wave/pcm16-stereo-44100.wav") + "'");
