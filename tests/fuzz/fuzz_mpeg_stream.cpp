@@ -1,9 +1,6 @@
 // MPEG frame finding on any bytes: detection, both opens and seeks neither
 // crash nor read outside the file, an open leaves the reader at 0, a seek
 // lands on a sync inside the file or leaves the reader where it was.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -11,6 +8,7 @@
 
 #include "decoders/mpeg_stream.h"
 #include "engine/file_reader.h"
+#include "tests/fuzz/memory_file.h"
 
 namespace {
 
@@ -44,18 +42,9 @@ void seekAround(FileReader& reader, const cadenzo::decoders::MpegLayout& layout,
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInputBytes) return 0;
-  const int fd = memfd_create("fuzz_mpeg", MFD_CLOEXEC);
-  if (fd < 0) return 0;
-  size_t written = 0;
-  while (written < size) {
-    const ssize_t n = write(fd, data + written, size - written);
-    if (n <= 0) {
-      close(fd);
-      return 0;
-    }
-    written += static_cast<size_t>(n);
-  }
-  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  const cadenzo::fuzz::MemoryFile file(data, size);
+  if (file.path().empty()) return 0;
+  const std::string& path = file.path();
 
   (void)cadenzo::decoders::isMpegFile(path);
   for (bool scanCompletely : {false, true}) {
@@ -75,6 +64,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     seekAround(reader, layout, scanCompletely, data, size);
   }
-  close(fd);
   return 0;
 }

@@ -1,9 +1,6 @@
 // Tag reading on arbitrary bytes: the file's last 128 bytes as an ID3v1 tag,
 // and the bytes cut at '\n' as a Vorbis comment list. Every text must stay
 // terminated inside its field.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -12,6 +9,7 @@
 
 #include "decoders/id3v1.h"
 #include "decoders/vorbis_comments.h"
+#include "tests/fuzz/memory_file.h"
 
 namespace {
 
@@ -33,23 +31,14 @@ void checkTagTexts(const TagInfo& tag, size_t limit) {
 }
 
 void readAsId3v1(const uint8_t* data, size_t size) {
-  const int fd = memfd_create("fuzz_tags", MFD_CLOEXEC);
-  if (fd < 0) return;
-  size_t written = 0;
-  while (written < size) {
-    const ssize_t n = write(fd, data + written, size - written);
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
+  const cadenzo::fuzz::MemoryFile file(data, size);
+  if (file.path().empty()) return;
+  TagInfo tag;
+  if (cadenzo::decoders::readId3v1(file.path(), tag)) {
+    // 30 units and the terminator per text; the genre names are shorter.
+    checkTagTexts(tag, 31);
+    if (tag.track < 0 || tag.track > 255) std::abort();
   }
-  if (written == size) {
-    TagInfo tag;
-    if (cadenzo::decoders::readId3v1("/proc/self/fd/" + std::to_string(fd), tag)) {
-      // 30 units and the terminator per text; the genre names are shorter.
-      checkTagTexts(tag, 31);
-      if (tag.track < 0 || tag.track > 255) std::abort();
-    }
-  }
-  close(fd);
 }
 
 void readAsComments(const uint8_t* data, size_t size) {

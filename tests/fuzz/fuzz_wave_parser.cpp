@@ -1,9 +1,6 @@
 // The WAVE chunk walk and what follows it: any file is refused, or it opens,
 // decodes in bounded steps through ACM (or straight, for PCM) without writing
 // past the room it is given, and seeks inside its data.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,6 +8,7 @@
 #include "decoders/wave_decoder.h"
 #include "decoders/wave_parser.h"
 #include "engine/file_reader.h"
+#include "tests/fuzz/memory_file.h"
 
 namespace {
 
@@ -39,18 +37,9 @@ void decodeSome(WaveDecoder& decoder, int steps) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInputBytes) return 0;
-  const int fd = memfd_create("fuzz_wave", MFD_CLOEXEC);
-  if (fd < 0) return 0;
-  size_t written = 0;
-  while (written < size) {
-    const ssize_t n = write(fd, data + written, size - written);
-    if (n <= 0) {
-      close(fd);
-      return 0;
-    }
-    written += static_cast<size_t>(n);
-  }
-  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  const cadenzo::fuzz::MemoryFile file(data, size);
+  if (file.path().empty()) return 0;
+  const std::string& path = file.path();
 
   {
     cadenzo::engine::FileReader reader;
@@ -81,6 +70,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   decoder.close();
-  close(fd);
   return 0;
 }
