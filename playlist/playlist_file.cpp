@@ -1,0 +1,192 @@
+#include "playlist/playlist_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/atomic_file.h"
+#include "platform/text.h"
+#include "skinfile/ini_reader.h"
+
+namespace cadenzo::playlist {
+
+namespace {
+
+using Entries = std::vector<PlaylistFileEntry>;
+
+// Whole lines: a path is never cut. A C-string reader sees nothing after a
+// NUL, so neither do we.
+std::string_view nextLine(std::string_view text, size_t& pos) {
+  const size_t end = text.find('\n', pos);
+  std::string_view line = end == std::string_view::npos ? text.substr(pos) : text.substr(pos, end - pos);
+  pos = end == std::string_view::npos ? text.size() : end + 1;
+  const size_t nul = line.find('\0');
+  if (nul != std::string_view::npos) line = line.substr(0, nul);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+std::string_view trimTrailingSpaces(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+bool isPlayable(const std::string& path) {
+  if (isStreamAddress(path)) return true;
+  struct stat info {};
+  return !path.empty() && stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+std::string joinPath(std::string_view folder, std::string_view entry) {
+  std::string joined(folder);
+  joined += '/';
+  joined += entry;
+  return joined;
+}
+
+std::optional<std::string> readText(const std::string& path) {
+  std::string bytes;
+  if (path.empty() || !platform::readWholeFile(path, bytes)) return std::nullopt;
+  return platform::ansiToUtf8(bytes);
+}
+
+void addEntry(Entries& entries, std::string_view folder, std::string_view entry,
+              std::optional<std::string> title) {
+  entries.push_back({resolvePlaylistEntry(folder, entry), std::move(title), -1});
+}
+
+// Every key of the first section named section, first occurrence winning, by
+// the same rules as skinfile::readIniValue; one pass, so a PLS costs time in
+// proportion to its size however many entries it claims.
+std::unordered_map<std::string, std::string> iniSection(std::string_view text, std::string_view section) {
+  std::unordered_map<std::string, std::string> keys;
+  size_t pos = 0;
+  bool inSection = false;
+  while (pos < text.size()) {
+    const std::string_view line = nextLine(text, pos);
+    if (!line.empty() && line.front() == '[') {
+      if (inSection) break;
+      const size_t close = line.find(']');
+      inSection = close != std::string_view::npos && line.substr(1, close - 1) == section;
+      continue;
+    }
+    if (!inSection || line.empty() || line.front() == ';') continue;
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    keys.emplace(std::string(line.substr(0, equals)), std::string(trimTrailingSpaces(line.substr(equals + 1))));
+  }
+  return keys;
+}
+
+}  // namespace
+
+bool isPlaylistFile(std::string_view path) {
+  // Only the file name: a dot in a folder name is no extension.
+  const size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string extension(name.substr(dot + 1, 3));
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return extension == "m3u" || extension == "pls";
+}
+
+bool isStreamAddress(std::string_view path) { return path.starts_with("http://"); }
+
+std::string playlistFolder(std::string_view playlistPath) {
+  const size_t slash = playlistPath.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  return std::string(playlistPath.substr(0, slash));
+}
+
+std::string resolvePlaylistEntry(std::string_view folder, std::string_view entry) {
+  std::string asWritten(entry);
+  if (isPlayable(asWritten)) return asWritten;
+  if (asWritten.find('\\') == std::string::npos) return joinPath(folder, entry);
+  std::string slashed = asWritten;
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  if (isPlayable(slashed)) return slashed;
+  std::string joined = joinPath(folder, entry);
+  if (isPlayable(joined)) return joined;
+  return joinPath(folder, slashed);
+}
+
+std::optional<Entries> readM3u(const std::string& path) {
+  const std::optional<std::string> text = readText(path);
+  if (!text) return std::nullopt;
+  const std::string folder = playlistFolder(path);
+  Entries entries;
+  std::optional<std::string> pendingTitle;
+  size_t pos = 0;
+  while (pos < text->size()) {
+    const std::string_view line = trimTrailingSpaces(nextLine(*text, pos));
+    if (line.empty()) continue;
+    if (line.front() == '#') {
+      if (!line.starts_with("#EXTINF")) continue;
+      const size_t comma = line.find(',');
+      if (comma == std::string_view::npos) continue;
+      std::string_view title = line.substr(comma + 1);
+      while (!title.empty() && title.front() == ' ') title.remove_prefix(1);
+      if (!title.empty()) pendingTitle = std::string(title);
+      continue;
+    }
+    addEntry(entries, folder, line, std::move(pendingTitle));
+    pendingTitle.reset();
+  }
+  return entries;
+}
+
+std::optional<Entries> readPls(const std::string& path) {
+  skinfile::IniFile file;
+  if (!file.open(path)) return std::nullopt;
+  const std::string folder = playlistFolder(path);
+  const auto keys = iniSection(file.text(), "playlist");
+  Entries entries;
+  // Each entry needs its own "File<n>" key, so the key count bounds the loop.
+  for (size_t n = 1; n <= keys.size(); ++n) {
+    const auto entry = keys.find("File" + std::to_string(n));
+    if (entry == keys.end()) break;
+    const auto title = keys.find("Title" + std::to_string(n));
+    addEntry(entries, folder, entry->second,
+             title == keys.end() ? std::nullopt : std::optional<std::string>(title->second));
+  }
+  return entries;
+}
+
+std::optional<Entries> readPlaylistFile(const std::string& path) {
+  if (!isPlaylistFile(path)) return std::nullopt;
+  const size_t dot = path.rfind('.');
+  const char first = path[dot + 1];
+  return first == 'm' || first == 'M' ? readM3u(path) : readPls(path);
+}
+
+int32_t m3uDurationSeconds(int32_t durationMs) { return durationMs == 0 ? -1 : durationMs / 1000; }
+
+std::string formatM3u(std::string_view folder, const Entries& entries) {
+  const std::string prefix = joinPath(folder, "");
+  std::string text = "#EXTM3U\n";
+  for (const PlaylistFileEntry& entry : entries) {
+    text += "#EXTINF:" + std::to_string(entry.durationSeconds) + ",";
+    if (entry.title) text += *entry.title;
+    text += '\n';
+    const bool relative = !isStreamAddress(entry.path) && entry.path.size() > prefix.size() &&
+                          entry.path.starts_with(prefix);
+    text += relative ? std::string_view(entry.path).substr(prefix.size()) : std::string_view(entry.path);
+    text += '\n';
+  }
+  return text;
+}
+
+bool saveM3u(const std::string& path, const Entries& entries) {
+  if (path.empty()) return false;
+  if (entries.empty()) return unlink(path.c_str()) == 0 || errno == ENOENT;
+  return platform::writeFileAtomically(path, formatM3u(playlistFolder(path), entries));
+}
+
+}  // namespace cadenzo::playlist
