@@ -30,6 +30,20 @@ bool validPcmBits(uint16_t bits) { return bits == 8 || bits == 16 || bits == 24 
 
 int64_t position(FileReader& reader) { return reader.seek(0, FileReader::kFromCurrent); }
 
+// WAVE_FORMAT_EXTENSIBLE (0xFFFE), which current tools write for 24-bit and
+// multichannel files, names its real format in a sub-format GUID whose first
+// two bytes are the classic tag. PCM and IEEE float are played as those tags.
+void unwrapExtensible(WaveFormatEx& format) {
+  static constexpr uint16_t kExtensible = 0xFFFE;
+  static constexpr uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                            0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+  if (format.formatTag != kExtensible || format.extra.size() < 22) return;
+  const uint8_t* guid = format.extra.data() + 6;  // after valid bits (2) and channel mask (4)
+  if (std::memcmp(guid + 2, kGuidTail, sizeof kGuidTail) != 0) return;
+  const uint16_t tag = static_cast<uint16_t>(guid[0] | guid[1] << 8);
+  if (tag == platform::kWaveFormatPcm || tag == platform::kWaveFormatIeeeFloat) format.formatTag = tag;
+}
+
 // A "fmt " body of `size` bytes at the reader's position. The size is checked
 // against the cap and the rest of the file before the body is allocated.
 bool readFormatBody(FileReader& reader, uint32_t size, WaveFormatEx& format) {
@@ -39,7 +53,9 @@ bool readFormatBody(FileReader& reader, uint32_t size, WaveFormatEx& format) {
   if (here == FileReader::kSeekFailed || fileSize < here || size > fileSize - here) return false;
   std::vector<uint8_t> body(size);
   if (!readExactly(reader, body.data(), size)) return false;
-  return WaveFormatEx::parse(body.data(), size, format);
+  if (!WaveFormatEx::parse(body.data(), size, format)) return false;
+  unwrapExtensible(format);
+  return true;
 }
 
 // Slides a four-byte window (oldest byte lowest) through the file until it

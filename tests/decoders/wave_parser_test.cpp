@@ -145,6 +145,32 @@ TEST(WaveParser, PcmTargetIsTheSourceAndCompressedGetsSixteenBits) {
 
 // The byte-wise search reads ahead in pieces; an identifier split across two
 // pieces, or right at the start or end of one, is still found.
+// The extensible format of current tools plays as the PCM or float it names;
+// an unknown sub-format is left for the compression stand-in to refuse.
+TEST(WaveParser, ExtensibleFormatNamesItsRealFormat) {
+  struct Case {
+    uint8_t subTag;
+    bool plays;
+    uint16_t tagAfter;
+  };
+  for (const Case& c : {Case{1, true, 1}, Case{3, true, 3}, Case{0x55, false, 0xFFFE}}) {
+    FmtFields f = pcmFmt(2, 48000, c.subTag == 3 ? 32 : 24);
+    f.tag = 0xFFFE;
+    f.extra.clear();
+    putLe16(f.extra, f.bits);  // valid bits
+    putLe32(f.extra, 3);       // front left and right
+    const uint8_t guid[16] = {c.subTag, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    f.extra.insert(f.extra.end(), guid, guid + 16);
+    const Parsed parsed = parseBytes(WaveBuilder().fmt(f).data(noise(48000 * 8 * 2)).bytes());
+    EXPECT_EQ(parsed.ok, c.plays) << int{c.subTag};
+    if (c.plays) {
+      EXPECT_EQ(parsed.layout.sourceFormat.formatTag, c.tagAfter);
+      // Float without "fact" counts whole seconds, like every non-PCM format.
+      EXPECT_EQ(parsed.layout.totalSamples, c.subTag == 3 ? 96000u : 128000u);
+    }
+  }
+}
+
 TEST(WaveParser, DataIdFoundAnywhereAroundReadAheadPieces) {
   const Bytes head = WaveBuilder().fmt(pcmFmt(1, 8000, 8)).bytes();  // 36 bytes; the search starts at 40
   std::vector<size_t> gaps{0, 1, 2, 3, 8189, 8190, 8191, 8192, 12000};
