@@ -467,24 +467,15 @@ bool RegistryStore::deleteValue(const std::string& key, const std::string& name)
 }
 
 void RegistryStore::setDword(const std::string& key, const std::string& name, uint32_t v) {
-  RegistryValue value;
-  value.type = RegistryType::Dword;
-  value.dword = v;
-  setValue(key, name, value);
+  setValue(key, name, RegistryValue::ofDword(v));
 }
 
 void RegistryStore::setString(const std::string& key, const std::string& name, const std::string& v) {
-  RegistryValue value;
-  value.type = RegistryType::String;
-  value.text = v;
-  setValue(key, name, value);
+  setValue(key, name, RegistryValue::ofString(v));
 }
 
 void RegistryStore::setBinary(const std::string& key, const std::string& name, const std::vector<uint8_t>& v) {
-  RegistryValue value;
-  value.type = RegistryType::Binary;
-  value.binary = v;
-  setValue(key, name, value);
+  setValue(key, name, RegistryValue::ofBinary(v));
 }
 
 std::optional<uint32_t> RegistryStore::dword(const std::string& key, const std::string& name) const {

@@ -19,6 +19,24 @@ struct RegistryValue {
   uint32_t dword = 0;
   std::string text;              // String: UTF-8
   std::vector<uint8_t> binary;   // Binary
+
+  static RegistryValue ofDword(uint32_t v) {
+    RegistryValue r;
+    r.dword = v;
+    return r;
+  }
+  static RegistryValue ofString(std::string v) {
+    RegistryValue r;
+    r.type = RegistryType::String;
+    r.text = std::move(v);
+    return r;
+  }
+  static RegistryValue ofBinary(std::vector<uint8_t> v) {
+    RegistryValue r;
+    r.type = RegistryType::Binary;
+    r.binary = std::move(v);
+    return r;
+  }
 };
 
 // Key paths use "\" between parts, relative to HKEY_CURRENT_USER, e.g.

@@ -39,24 +39,9 @@ std::vector<std::string> folderNames(const std::string& folder) {
   return names;
 }
 
-RegistryValue dwordValue(uint32_t v) {
-  RegistryValue r;
-  r.type = RegistryType::Dword;
-  r.dword = v;
-  return r;
-}
-RegistryValue stringValue(std::string v) {
-  RegistryValue r;
-  r.type = RegistryType::String;
-  r.text = std::move(v);
-  return r;
-}
-RegistryValue binaryValue(std::vector<uint8_t> v) {
-  RegistryValue r;
-  r.type = RegistryType::Binary;
-  r.binary = std::move(v);
-  return r;
-}
+RegistryValue dwordValue(uint32_t v) { return RegistryValue::ofDword(v); }
+RegistryValue stringValue(std::string v) { return RegistryValue::ofString(std::move(v)); }
+RegistryValue binaryValue(std::vector<uint8_t> v) { return RegistryValue::ofBinary(std::move(v)); }
 
 void expectSameValue(const std::optional<RegistryValue>& got, const RegistryValue& want) {
   ASSERT_TRUE(got.has_value());

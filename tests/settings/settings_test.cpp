@@ -26,24 +26,9 @@ const std::string kMain = "Software\\Brightfern\\Cadenzo\\MP3";
 const std::string kKey = kMain + "\\Key";
 const std::string kBookmark = kMain + "\\Bookmark";
 
-RegistryValue D(uint32_t v) {
-  RegistryValue r;
-  r.type = RegistryType::Dword;
-  r.dword = v;
-  return r;
-}
-RegistryValue S(std::string v) {
-  RegistryValue r;
-  r.type = RegistryType::String;
-  r.text = std::move(v);
-  return r;
-}
-RegistryValue B(std::vector<uint8_t> v) {
-  RegistryValue r;
-  r.type = RegistryType::Binary;
-  r.binary = std::move(v);
-  return r;
-}
+RegistryValue D(uint32_t v) { return RegistryValue::ofDword(v); }
+RegistryValue S(std::string v) { return RegistryValue::ofString(std::move(v)); }
+RegistryValue B(std::vector<uint8_t> v) { return RegistryValue::ofBinary(std::move(v)); }
 
 std::string describe(const std::optional<RegistryValue>& v) {
   if (!v) return "missing";
