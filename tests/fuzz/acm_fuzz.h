@@ -131,4 +131,24 @@ inline void runStream(const platform::WaveFormatEx& format, FuzzBytes& in) {
   check(produced == 0);
 }
 
+// One input for one driver: the first byte `mode` chooses, with its top bit
+// set, a whole "fmt " body from the input with the tag tagFor(mode);
+// otherwise build(mode, in, format) fills a well-formed format whose tag is
+// already set. The rest of the input is the sample data.
+template <typename TagFor, typename Build>
+int fuzzDriver(const uint8_t* data, size_t size, TagFor tagFor, Build build) {
+  if (size > kMaxInputBytes) return 0;
+  FuzzBytes in(data, size);
+  const uint8_t mode = in.u8();
+  platform::WaveFormatEx format;
+  if (mode & 0x80) {
+    format = rawFormat(in, tagFor(mode));
+  } else {
+    format.formatTag = tagFor(mode);
+    build(mode, in, format);
+  }
+  runStream(format, in);
+  return 0;
+}
+
 }  // namespace cadenzo::fuzz

@@ -6,20 +6,13 @@
 using namespace cadenzo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > fuzz::kMaxInputBytes) return 0;
-  fuzz::FuzzBytes in(data, size);
-  const uint8_t mode = in.u8();
-  platform::WaveFormatEx format;
-  if (mode & 0x80) {
-    format = fuzz::rawFormat(in, platform::kWaveFormatIeeeFloat);
-  } else {
-    format.formatTag = platform::kWaveFormatIeeeFloat;
-    format.channels = static_cast<uint16_t>(1 + in.u8() % 4);
-    format.bitsPerSample = (mode & 1) ? 64 : 32;
-    format.samplesPerSec = 44100;
-    format.blockAlign = static_cast<uint16_t>(format.channels * format.bitsPerSample / 8);
-    format.avgBytesPerSec = format.samplesPerSec * format.blockAlign;
-  }
-  fuzz::runStream(format, in);
-  return 0;
+  return fuzz::fuzzDriver(
+      data, size, [](uint8_t) { return platform::kWaveFormatIeeeFloat; },
+      [](uint8_t mode, fuzz::FuzzBytes& in, platform::WaveFormatEx& format) {
+        format.channels = static_cast<uint16_t>(1 + in.u8() % 4);
+        format.bitsPerSample = (mode & 1) ? 64 : 32;
+        format.samplesPerSec = 44100;
+        format.blockAlign = static_cast<uint16_t>(format.channels * format.bitsPerSample / 8);
+        format.avgBytesPerSec = format.samplesPerSec * format.blockAlign;
+      });
 }

@@ -6,21 +6,14 @@
 using namespace cadenzo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > fuzz::kMaxInputBytes) return 0;
-  fuzz::FuzzBytes in(data, size);
-  const uint8_t mode = in.u8();
-  platform::WaveFormatEx format;
-  if (mode & 0x80) {
-    format = fuzz::rawFormat(in, platform::kWaveFormatGsm610);
-  } else {
-    format.formatTag = platform::kWaveFormatGsm610;
-    format.channels = 1;
-    format.samplesPerSec = 8000;
-    format.blockAlign = 65;
-    format.avgBytesPerSec = 1625;
-    format.extraSize = 2;
-    format.extra = {0x40, 0x01};
-  }
-  fuzz::runStream(format, in);
-  return 0;
+  return fuzz::fuzzDriver(
+      data, size, [](uint8_t) { return platform::kWaveFormatGsm610; },
+      [](uint8_t, fuzz::FuzzBytes&, platform::WaveFormatEx& format) {
+        format.channels = 1;
+        format.samplesPerSec = 8000;
+        format.blockAlign = 65;
+        format.avgBytesPerSec = 1625;
+        format.extraSize = 2;
+        format.extra = {0x40, 0x01};
+      });
 }

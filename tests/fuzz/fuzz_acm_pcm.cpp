@@ -6,21 +6,14 @@
 using namespace cadenzo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > fuzz::kMaxInputBytes) return 0;
-  fuzz::FuzzBytes in(data, size);
-  const uint8_t mode = in.u8();
-  platform::WaveFormatEx format;
-  if (mode & 0x80) {
-    format = fuzz::rawFormat(in, platform::kWaveFormatPcm);
-  } else {
-    static const uint16_t kBits[] = {8, 16, 24, 32};
-    format.formatTag = platform::kWaveFormatPcm;
-    format.channels = static_cast<uint16_t>(1 + in.u8() % 8);
-    format.bitsPerSample = kBits[mode % 4];
-    format.samplesPerSec = 8000 + in.u16();
-    format.blockAlign = static_cast<uint16_t>(format.channels * format.bitsPerSample / 8);
-    format.avgBytesPerSec = format.samplesPerSec * format.blockAlign;
-  }
-  fuzz::runStream(format, in);
-  return 0;
+  return fuzz::fuzzDriver(
+      data, size, [](uint8_t) { return platform::kWaveFormatPcm; },
+      [](uint8_t mode, fuzz::FuzzBytes& in, platform::WaveFormatEx& format) {
+        static const uint16_t kBits[] = {8, 16, 24, 32};
+        format.channels = static_cast<uint16_t>(1 + in.u8() % 8);
+        format.bitsPerSample = kBits[mode % 4];
+        format.samplesPerSec = 8000 + in.u16();
+        format.blockAlign = static_cast<uint16_t>(format.channels * format.bitsPerSample / 8);
+        format.avgBytesPerSec = format.samplesPerSec * format.blockAlign;
+      });
 }
