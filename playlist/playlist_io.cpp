@@ -1,0 +1,46 @@
+// Filling the playlist from folders and playlist files, and saving it.
+#include "platform/paths.h"
+#include "playlist/folder_scan.h"
+#include "playlist/playlist_file.h"
+#include "playlist/playlist_model.h"
+
+namespace cadenzo::playlist {
+
+int32_t PlaylistModel::addFolder(const std::string& folder) {
+  int32_t added = 0;
+  for (const std::string& path :
+       collectAudioFiles(folder, audioExtensions(pluginExtensions_), settings_.searchSubFolders != 0)) {
+    if (addFile(path)) ++added;
+  }
+  return added;
+}
+
+bool PlaylistModel::addPlaylistEntry(const std::string& folder, const std::string& entry,
+                                     const std::optional<std::string>& title) {
+  return addFile(resolvePlaylistEntry(folder, entry), title);
+}
+
+// An entry that is itself a playlist is added as an ordinary entry, not
+// expanded, so a playlist naming itself cannot recurse.
+bool PlaylistModel::loadPlaylistFile(const std::string& path) {
+  const std::optional<std::vector<PlaylistFileEntry>> entries = readPlaylistFile(path);
+  if (!entries) return false;
+  for (const PlaylistFileEntry& entry : *entries) addFile(entry.path, entry.title);
+  return true;
+}
+
+bool PlaylistModel::savePlaylistFile(const std::string& path) {
+  std::vector<PlaylistFileEntry> out;
+  out.reserve(entries_.size());
+  for (int32_t i = 0; i < getEntryCount(); ++i) {
+    const PlaylistEntry& entry = *entries_[static_cast<size_t>(i)];
+    out.push_back({entry.path, getDisplayTitle(i), m3uDurationSeconds(entry.streamInfo.duration)});
+  }
+  return saveM3u(path, out);
+}
+
+std::string PlaylistModel::getDefaultPlaylistPath() {
+  return platform::joinPath(platform::userFolder(), "cadenzo.m3u");
+}
+
+}  // namespace cadenzo::playlist
