@@ -13,8 +13,25 @@ using cadenzo::platform::setCurrentThreadPriority;
 using cadenzo::platform::sleepMs;
 
 int32_t PlayerEngine::runBits() const {
+  // Streams always play at 16 bits.
   const LocalDecoder* decoder = openDecoder();
   return decoder != nullptr ? decoder->bitsPerSample() : 16;
+}
+
+// MPEG equalizes inside its decoder, and so do plug-ins that say they do;
+// every other source gets the preamp.
+bool PlayerEngine::runAppliesPreamp() const {
+  if (sourceKind_ != SOURCE_STREAM) {
+    const LocalDecoder* decoder = openDecoder();
+    return decoder != nullptr && !decoder->equalizesItself();
+  }
+  switch (streamKind_) {
+    case cadenzo::engine::StreamKind::kVorbis: return true;
+    case cadenzo::engine::StreamKind::kPlugin:
+      return streamPluginIndex_ >= 0 &&
+             !streamPlugins_[static_cast<size_t>(streamPluginIndex_)]->equalizesItself();
+    default: return false;
+  }
 }
 
 void PlayerEngine::runLocal() {
@@ -43,18 +60,6 @@ void PlayerEngine::runLocal() {
   }
 }
 
-void PlayerEngine::runStream() {
-  setState(PLAY_STARTING);
-  streamPhase_ = STREAM_CONNECTING;
-  if (stopRequested() || !streamReader_.open()) {
-    finishRun(false, !stopRequested());
-    return;
-  }
-  // Stream decoding joins here with the network reader; until then a stream
-  // run ends as a failed connection.
-  finishRun(false, true);
-}
-
 bool PlayerEngine::prepareOutput() {
   if (stopRequested()) return false;
   // mapStop holds commandLock while it joins this thread. Waiting on the lock
@@ -68,7 +73,11 @@ bool PlayerEngine::prepareOutput() {
   if (!output_.open(format_.channels, format_.sampleRate, runBits())) return false;
   blockBytes_ = output_.blockSize();
   output_.setPaused(true);
-  if (LocalDecoder* decoder = openDecoder()) decoder->beginRun();
+  if (LocalDecoder* decoder = openDecoder()) {
+    decoder->beginRun();
+  } else {
+    streamMpeg_.create();
+  }
   bassBoost_.start(format_.channels, format_.sampleRate);
   echo_.start(format_.channels, format_.sampleRate);
   reverb_.start(format_.channels, format_.sampleRate);
@@ -136,8 +145,7 @@ bool PlayerEngine::dropBlockForSeek() {
 void PlayerEngine::produced(uint32_t bytes) {
   if (block_ == nullptr || bytes == 0 || dropBlockForSeek()) return;
   if (bytes > blockRoom_) bytes = blockRoom_;
-  const LocalDecoder* decoder = openDecoder();
-  if (eqEnabled_ && decoder != nullptr && !decoder->equalizesItself()) {
+  if (eqEnabled_ && runAppliesPreamp()) {
     output_.applyGain(block_->data + (blockBytes_ - blockRoom_), bytes, preampGain_);
   }
   blockRoom_ -= bytes;
@@ -255,6 +263,7 @@ bool PlayerEngine::finishRun(bool drain, bool error) {
   bassBoost_.stop();
   chorus_.stop();
   if (LocalDecoder* decoder = openDecoder()) decoder->endRun();
+  streamMpeg_.destroy();
   if (!outputOptions().alwaysOpenDev || error) output_.close();
   if (sourceKind_ == SOURCE_STREAM) {
     streamReader_.stop();
@@ -272,6 +281,7 @@ bool PlayerEngine::finishRun(bool drain, bool error) {
   stopRequested_ = 0;
   seekPending_ = 0;
   if (sourceKind_ == SOURCE_STREAM) {
+    closeStreamDecoders();
     std::lock_guard<std::mutex> lock(notifyMutex_);
     streamTitle_.clear();
   } else if (LocalDecoder* decoder = openDecoder()) {

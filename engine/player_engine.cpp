@@ -38,7 +38,10 @@ std::vector<std::unique_ptr<PlayerEngine::LocalDecoder>> builtInDecoders() {
 
 PlayerEngine::PlayerEngine() : PlayerEngine(builtInDecoders()) {}
 
-PlayerEngine::PlayerEngine(std::vector<std::unique_ptr<LocalDecoder>> decoders) : decoders_(std::move(decoders)) {
+PlayerEngine::PlayerEngine(std::vector<std::unique_ptr<LocalDecoder>> decoders,
+                           std::vector<std::unique_ptr<StreamPlugin>> streamPlugins)
+    : decoders_(std::move(decoders)), streamPlugins_(std::move(streamPlugins)) {
+  for (auto& plugin : streamPlugins_) streamPluginList_.push_back(plugin.get());
   equalizer_.enable = 0;
   equalizer_.preamp = 31;
   for (int32_t& band : equalizer_.bands) band = 31;
@@ -48,6 +51,7 @@ PlayerEngine::PlayerEngine(std::vector<std::unique_ptr<LocalDecoder>> decoders) 
   outputOptions_.suppressZeroSamples = 0;
   output_.getConfig(outputOptions_.bufferLen, outputOptions_.alwaysOpenDev, outputOptions_.fade);
   for (auto& decoder : decoders_) decoder->setEqualizer(equalizer_);
+  streamMpeg_.setEqualizer(equalizer_);
 }
 
 PlayerEngine::~PlayerEngine() {
@@ -56,8 +60,12 @@ PlayerEngine::~PlayerEngine() {
 }
 
 void PlayerEngine::setNotifyTarget(const NotifyTarget* target) {
-  std::lock_guard<std::mutex> lock(notifyMutex_);
-  notify_ = target != nullptr ? *target : NotifyTarget{nullptr, nullptr};
+  {
+    std::lock_guard<std::mutex> lock(notifyMutex_);
+    notify_ = target != nullptr ? *target : NotifyTarget{nullptr, nullptr};
+  }
+  // The reader posts the stream-metadata titles itself.
+  streamReader_.setNotifyTarget(target);
 }
 
 void PlayerEngine::post(uint32_t message, uintptr_t wParam, intptr_t lParam) const {
@@ -69,6 +77,11 @@ void PlayerEngine::setState(int32_t state, int32_t errorFlag) {
   // Only a real change is announced.
   if (playState_.exchange(state) == state) return;
   post(WM_MAP_STATE, static_cast<uintptr_t>(state), state == PLAY_STOPPED ? errorFlag : 0);
+}
+
+SourceFormat PlayerEngine::formatSnapshot() const {
+  std::lock_guard<std::mutex> lock(formatMutex_);
+  return format_;
 }
 
 PlayerEngine::LocalDecoder* PlayerEngine::openDecoder() const {
@@ -86,7 +99,10 @@ bool PlayerEngine::openFile(const std::string& path) {
     SourceFormat format;
     uint64_t total = 0;
     if (!decoders_[i]->open(path, format, total)) continue;
-    format_ = format;
+    {
+      std::lock_guard<std::mutex> lock(formatMutex_);
+      format_ = format;
+    }
     totalSamples_ = total;
     currentPath_ = path;
     openDecoderIndex_ = static_cast<int>(i);
@@ -116,7 +132,10 @@ void PlayerEngine::close() {
     streamTitle_.clear();
   }
   streamPhase_ = STREAM_IDLE;
-  format_ = SourceFormat{};
+  {
+    std::lock_guard<std::mutex> lock(formatMutex_);
+    format_ = SourceFormat{};
+  }
   totalSamples_ = 0;
   currentPath_.clear();
   sourceKind_ = SOURCE_NONE;
@@ -136,10 +155,15 @@ bool PlayerEngine::play() {
   // Announced here rather than by the new thread, so a second mapPlay that
   // arrives before the thread is scheduled already sees Starting.
   setState(PLAY_STARTING);
+  runEnded_.reset();
   try {
     const bool stream = sourceKind_ == SOURCE_STREAM;
-    thread_ = std::thread([this, stream] { stream ? runStream() : runLocal(); });
+    thread_ = std::thread([this, stream] {
+      stream ? runStream() : runLocal();
+      runEnded_.set();
+    });
   } catch (const std::system_error&) {
+    runEnded_.set();
     setState(PLAY_STOPPED, 1);
     return false;
   }
@@ -171,6 +195,9 @@ void PlayerEngine::stop() {
     streamReader_.requestStop();
     // Frees every block, so a thread waiting in acquireBlock wakes.
     output_.reset();
+    // The reader's open() and stop() clear its stop request, so a reconnect
+    // starting at this moment could lose it: repeat it until the run is over.
+    while (!runEnded_.waitFor(10)) streamReader_.requestStop();
     // The thread never waits for commandLock while stopRequested is set
     // (prepareOutput polls for it), so joining under the lock is safe.
     thread_.join();
@@ -226,24 +253,27 @@ bool PlayerEngine::rewind(int32_t ms) {
 
 int32_t PlayerEngine::position() {
   CriticalSectionScope command(commandLock_);
-  if (sourceKind_ == SOURCE_NONE || format_.sampleRate == 0) return 0;
+  const int32_t rate = formatSnapshot().sampleRate;
+  if (sourceKind_ == SOURCE_NONE || rate == 0) return 0;
   double frames = static_cast<double>(basePosition_.load());
   if (playState_ != PLAY_STOPPED) frames += output_.playedSamples();
-  return framesToMs(frames, format_.sampleRate);
+  return framesToMs(frames, rate);
 }
 
 int32_t PlayerEngine::duration() const {
-  if (sourceKind_ == SOURCE_NONE || format_.sampleRate == 0) return 0;
-  return framesToMs(static_cast<double>(totalSamples_), format_.sampleRate);
+  const int32_t rate = formatSnapshot().sampleRate;
+  if (sourceKind_ == SOURCE_NONE || rate == 0) return 0;
+  return framesToMs(static_cast<double>(totalSamples_), rate);
 }
 
 bool PlayerEngine::streamInfo(StreamInfo& info) const {
   if (sourceKind_ == SOURCE_NONE) return false;
-  info.mpegVersion = format_.mpegVersion;
-  info.mpegLayer = format_.mpegLayer;
-  info.channels = format_.channels;
-  info.sampleRate = format_.sampleRate;
-  info.bitrate = format_.bitrate;
+  const SourceFormat format = formatSnapshot();
+  info.mpegVersion = format.mpegVersion;
+  info.mpegLayer = format.mpegLayer;
+  info.channels = format.channels;
+  info.sampleRate = format.sampleRate;
+  info.bitrate = format.bitrate;
   info.duration = duration();
   return true;
 }
@@ -284,6 +314,7 @@ void PlayerEngine::setEqualizer(const EqualizerSettings& settings) {
     equalizer_ = settings;
   }
   for (auto& decoder : decoders_) decoder->setEqualizer(settings);
+  streamMpeg_.setEqualizer(settings);
   eqEnabled_ = settings.enable;
   const double db = 0.05 * (settings.preamp - 31) * (-20.0 / 31.0);
   preampGain_ = static_cast<int32_t>(std::trunc(256.0 * std::pow(10.0, db)));

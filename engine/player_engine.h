@@ -6,6 +6,7 @@
 // Every audio component guards its own state.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -19,18 +20,25 @@
 #include "audio/delay_effect.h"
 #include "audio/surround_effect.h"
 #include "audio/wave_output.h"
+#include "decoders/mpeg_decoder.h"
+#include "decoders/vorbis_stream_decoder.h"
 #include "engine/local_decoder.h"
 #include "engine/map.h"
+#include "engine/stream_format_sniffer.h"
+#include "engine/stream_plugin.h"
 #include "net/http_stream_reader.h"
 #include "platform/sync.h"
 
 struct PlayerEngine {
  public:
   using LocalDecoder = cadenzo::engine::LocalDecoder;
+  using StreamPlugin = cadenzo::engine::StreamPlugin;
 
   PlayerEngine();
-  // Decoders in the order they are offered a file (after the plug-ins).
-  explicit PlayerEngine(std::vector<std::unique_ptr<LocalDecoder>> decoders);
+  // Decoders in the order they are offered a file (after the plug-ins), and
+  // the plug-ins that decode network streams, in load order.
+  explicit PlayerEngine(std::vector<std::unique_ptr<LocalDecoder>> decoders,
+                        std::vector<std::unique_ptr<StreamPlugin>> streamPlugins = {});
   ~PlayerEngine();
   PlayerEngine(const PlayerEngine&) = delete;
   PlayerEngine& operator=(const PlayerEngine&) = delete;
@@ -110,6 +118,7 @@ struct PlayerEngine {
   void post(uint32_t message, uintptr_t wParam, intptr_t lParam) const;
   void setState(int32_t state, int32_t errorFlag = 0);
   LocalDecoder* openDecoder() const;
+  cadenzo::engine::SourceFormat formatSnapshot() const;
 
   // Playback thread (playback_thread.cpp).
   void runLocal();
@@ -121,6 +130,28 @@ struct PlayerEngine {
   void runEffects(uint8_t* data, uint32_t length);
   bool dropBlockForSeek();
   int32_t runBits() const;
+  bool runAppliesPreamp() const;
+
+  // Stream runs (stream_playback.cpp, stream_loops.cpp); playback thread.
+  enum class Underrun { kGoOn, kReconnected, kRunEnded };
+  enum class StreamRead { kData, kStopped, kRunEnded };
+  static constexpr uint32_t kStreamReadBytes = 4096;
+  bool detectStream(const uint8_t* data, uint32_t length);
+  void setStreamFormat(const cadenzo::engine::SourceFormat& format);
+  bool waitForPrebuffer(int32_t blocks);
+  bool noReconnect() const;
+  Underrun underrunCheck();
+  bool reconnect();
+  void finishStopped();
+  // The underrun check, then a read after buffer[filled]; `last` is set when
+  // no data can follow what was read.
+  StreamRead readMore(uint8_t* buffer, uint32_t& filled, bool& last);
+  void runMpegStream(uint8_t* buffer, uint32_t filled);
+  void runVorbisStream(uint8_t* buffer, uint32_t firstLength);
+  void runPluginStream(uint8_t* buffer);
+  bool redetectVorbis(uint8_t* buffer);
+  void reportVorbisTitle();
+  void closeStreamDecoders();
 
   cadenzo::platform::CriticalSection commandLock_;
   cadenzo::platform::CriticalSection decodeLock_;
@@ -134,15 +165,27 @@ struct PlayerEngine {
   cadenzo::audio::DelayEffect reverb_{false};
   cadenzo::audio::DelayEffect echo_{true};
   std::vector<std::unique_ptr<LocalDecoder>> decoders_;  // immutable after construction
+  std::vector<std::unique_ptr<StreamPlugin>> streamPlugins_;  // immutable after construction
+  std::vector<StreamPlugin*> streamPluginList_;               // immutable; the same, for detection
+  // The MPEG decoder of stream runs (local MPEG files hold their own).
+  cadenzo::decoders::MpegDecoderHolder streamMpeg_;
 
   mutable std::mutex notifyMutex_;
   NotifyTarget notify_{nullptr, nullptr};  // guarded by notifyMutex_
   std::string streamTitle_;                // Ogg stream title; guarded by notifyMutex_
+  // The text WM_MAP_TITLE points at for Ogg titles: written only by the
+  // playback thread's title step, so it stays valid until the next title.
+  std::array<char, 512> postedTitle_{};
   std::string currentPath_;                // guarded by commandLock_
   std::thread thread_;                     // guarded by commandLock_
+  cadenzo::platform::ManualResetEvent runEnded_{true};  // set as the playback thread's last act
   int openDecoderIndex_ = -1;              // guarded by commandLock_; read by the playback thread during its run
 
-  cadenzo::engine::SourceFormat format_;   // written under commandLock_ while no run exists
+  // Written under commandLock_ while no run exists, and by a stream run's
+  // detection; the playback thread reads it freely, other threads through
+  // formatSnapshot().
+  mutable std::mutex formatMutex_;
+  cadenzo::engine::SourceFormat format_;   // see formatMutex_
   uint64_t totalSamples_ = 0;              // written under commandLock_ while no run exists
   std::atomic<int64_t> basePosition_{0};   // frames; seeks (both locks) and the playback thread
   std::atomic<uint64_t> samplesSinceSeek_{0};
@@ -164,6 +207,11 @@ struct PlayerEngine {
   OutputOptions outputOptions_{};          // guarded by settingsMutex_
   std::atomic<int32_t> eqEnabled_{0};
   std::atomic<int32_t> preampGain_{256};
+
+  // Stream run state (playback thread only).
+  cadenzo::engine::StreamKind streamKind_ = cadenzo::engine::StreamKind::kNone;
+  std::unique_ptr<cadenzo::decoders::VorbisStreamDecoder> vorbisStream_;
+  int streamPluginIndex_ = -1;
 
   // Current output block (playback thread only).
   cadenzo::platform::WaveHeader* block_ = nullptr;

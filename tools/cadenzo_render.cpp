@@ -1,5 +1,8 @@
 // cadenzo-render: plays one input through the whole engine (decoder,
 // equalizer, effects, write path) into a WAVE file, using only the facade.
+// A file is rendered as fast as it decodes; an http:// stream arrives in real
+// time, so it is written in real time too (CADENZO_AUDIO overrides both), and
+// its titles and station texts are printed as they arrive.
 //
 // Exit status: 0 normal end, 1 the run ended with the error flag, 2 the input
 // cannot be opened or the arguments are wrong.
@@ -28,6 +31,7 @@ class MessageQueue {
     uint32_t id;
     uintptr_t wParam;
     intptr_t lParam;
+    std::string text;  // WM_MAP_TITLE: the title, copied when it was posted
   };
   NotifyTarget target() { return NotifyTarget{&MessageQueue::post, this}; }
   // Waits up to `ms` for the next message.
@@ -44,7 +48,10 @@ class MessageQueue {
     auto* q = static_cast<MessageQueue*>(self);
     std::lock_guard<std::mutex> lock(q->mutex_);
     if (id == WM_MAP_LEVELS) return;  // not needed here, and there are many
-    q->queue_.push_back({id, wParam, lParam});
+    // A title's text is valid only until the sender's next title.
+    std::string text;
+    if (id == WM_MAP_TITLE && wParam != 0) text = reinterpret_cast<const char*>(wParam);
+    q->queue_.push_back({id, wParam, lParam, std::move(text)});
     q->posted_.notify_one();
   }
   std::mutex mutex_;
@@ -96,6 +103,13 @@ void applyOptions(PlayerEngine* engine, const RenderOptions& options) {
   for (const auto& [number, params] : options.effects) mapSetEffect(engine, number, &params);
 }
 
+void printStation(PlayerEngine* engine) {
+  char name[MAP_TEXT_BYTES] = {}, genre[MAP_TEXT_BYTES] = {}, url[MAP_TEXT_BYTES] = {};
+  if (!mapGetStationInfo(engine, name, genre, url, MAP_TEXT_BYTES)) return;
+  std::printf("station=%s\ngenre=%s\nurl=%s\n", name, genre, url);
+  std::fflush(stdout);
+}
+
 // Plays until Stopped (or --seconds). Returns the exit status.
 int render(PlayerEngine* engine, MessageQueue& messages, const RenderOptions& options) {
   if (!mapPlay(engine)) {
@@ -103,12 +117,18 @@ int render(PlayerEngine* engine, MessageQueue& messages, const RenderOptions& op
     return 1;
   }
   const auto started = std::chrono::steady_clock::now();
+  bool stationShown = false;
   for (;;) {
     MessageQueue::Message message{};
     if (messages.next(message, 10)) {
       if (message.id == WM_MAP_STATE && message.wParam == PLAY_STOPPED) return message.lParam != 0 ? 1 : 0;
+      if (message.id == WM_MAP_STATE && message.wParam == PLAY_PLAYING && !stationShown &&
+          mapGetSourceKind(engine) == SOURCE_STREAM) {
+        stationShown = true;
+        printStation(engine);
+      }
       if (message.id == WM_MAP_TITLE && message.wParam != 0) {
-        std::printf("title=%s\n", reinterpret_cast<const char*>(message.wParam));
+        std::printf("title=%s\n", message.text.c_str());
         std::fflush(stdout);
       }
     }
@@ -132,8 +152,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cadenzo-render: %s\n", error.c_str());
     return 2;
   }
+  const bool isUrl = options->input.rfind("http://", 0) == 0;
   if (!options->info && std::getenv("CADENZO_AUDIO") == nullptr) {
-    setenv("CADENZO_AUDIO", ("wav-fast:" + options->output).c_str(), 1);
+    setenv("CADENZO_AUDIO", ((isUrl ? "wav:" : "wav-fast:") + options->output).c_str(), 1);
   }
   PlayerEngine* engine = mapCreate();
   if (engine == nullptr) {
@@ -145,7 +166,6 @@ int main(int argc, char** argv) {
   mapSetNotifyWindow(engine, &target);
   applyOptions(engine, *options);
 
-  const bool isUrl = options->input.rfind("http://", 0) == 0;
   const bool opened = isUrl ? mapOpenStream(engine, options->input.c_str()) : mapOpenFile(engine, options->input.c_str());
   if (!opened) {
     std::fprintf(stderr, "cadenzo-render: cannot open %s\n", options->input.c_str());

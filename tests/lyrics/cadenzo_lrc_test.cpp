@@ -2,7 +2,6 @@
 // format, the window at given positions and the exit codes.
 #include <gtest/gtest.h>
 #include <iconv.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -12,16 +11,12 @@
 
 #include "platform/registry.h"
 #include "tests/platform/test_home.h"
+#include "tests/support/run_tool.h"
 
 namespace cadenzo::test {
 namespace {
 
 constexpr const char* kSettingsKey = "Software\\Brightfern\\Cadenzo\\MP3";
-
-struct ToolRun {
-  int status = -1;
-  std::string out;
-};
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -29,15 +24,7 @@ std::string quoted(const std::string& text) { return "'" + text + "'"; }
 ToolRun runLrc(const std::string& home, const std::string& args) {
   const std::string command =
       "env CADENZO_HOME=" + quoted(home) + " LC_ALL=C.UTF-8 " + CADENZO_LRC + " " + args + " 2>/dev/null";
-  ToolRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
+  return runTool(command);
 }
 
 struct Settings {

@@ -1,8 +1,6 @@
 // cadenzo-render as a user runs it: the whole engine from file to WAVE file.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -13,28 +11,15 @@
 #include "tests/support/plain_mad_decode.h"
 #include "tests/support/plain_ov_read.h"
 #include "tests/support/wav_file.h"
+#include "tests/support/run_tool.h"
 
 namespace cadenzo::test {
 namespace {
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-};
-
 // Runs the tool with `args` (already quoted); `audio` is CADENZO_AUDIO or empty.
 ToolRun render(const std::string& args, const std::string& audio = "") {
   std::string command = audio.empty() ? "env -u CADENZO_AUDIO " : "env CADENZO_AUDIO='" + audio + "' ";
-  command += std::string(CADENZO_RENDER) + " " + args + " 2>/dev/null";
-  ToolRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
+  return runTool(command + std::string(CADENZO_RENDER) + " " + args + " 2>/dev/null");
 }
 
 std::string fixture(const std::string& name) { return std::string(CADENZO_FIXTURES) + "/" + name; }
