@@ -1,0 +1,66 @@
+#include "dialogs/page.h"
+
+#include <QEventLoop>
+#include <QKeyEvent>
+
+namespace cadenzo::dialogs {
+
+Page::Page(const QString& title, QWidget* parent) : QWidget(parent), title_(title) {
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+Page::~Page() {
+  if (loop_) loop_->exit(0);
+}
+
+void Page::setSoftKeys(SoftKey left, SoftKey right) {
+  left_ = std::move(left);
+  right_ = std::move(right);
+  emit softKeysChanged();
+}
+
+int Page::exec(PageHost* host) {
+  if (!finished_) {
+    if (host) {
+      host->showPage(this);
+    } else {
+      show();
+    }
+    setFocus();
+    QEventLoop loop;
+    loop_ = &loop;
+    // finish() may already have run inside showPage.
+    if (!finished_) loop.exec();
+    loop_ = nullptr;
+    if (host) {
+      host->hidePage(this);
+    } else {
+      hide();
+    }
+  }
+  return result_;
+}
+
+void Page::finish(int result) {
+  if (finished_) return;
+  finished_ = true;
+  result_ = result;
+  if (loop_) loop_->exit(result);
+  emit finishedWith(result);
+}
+
+void Page::press(const SoftKey& key) {
+  if (!key.menu && key.action) key.action();
+}
+
+void Page::backPressed() { finish(0); }
+
+void Page::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Backspace) {
+    backPressed();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+}  // namespace cadenzo::dialogs

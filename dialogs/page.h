@@ -1,0 +1,73 @@
+// A full-window page over the player's main view: every dialog of the player
+// is one, modal and the size of the logical screen, with its own two soft keys
+// as on the phone. The phone window shows the page, draws its title in the
+// title strip and its soft keys in the soft-key bar.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QEventLoop;
+class QMenu;
+
+namespace cadenzo::dialogs {
+
+// One soft key: a text, and either a menu it opens or an action it runs.
+struct SoftKey {
+  QString text;                  // empty: the key does nothing
+  QMenu* menu = nullptr;         // not owned; usually a child of the page
+  std::function<void()> action;  // used when there is no menu
+};
+
+class Page;
+
+// Where pages appear. The phone window implements it; without a host a page
+// shows as a window of its own (tests).
+class PageHost {
+ public:
+  virtual ~PageHost() = default;
+  virtual void showPage(Page* page) = 0;
+  virtual void hidePage(Page* page) = 0;
+};
+
+class Page : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit Page(const QString& title, QWidget* parent = nullptr);
+  ~Page() override;
+
+  QString title() const { return title_; }
+  const SoftKey& leftSoftKey() const { return left_; }
+  const SoftKey& rightSoftKey() const { return right_; }
+  void setSoftKeys(SoftKey left, SoftKey right);
+
+  // Shows the page through host (may be null) and runs a local event loop
+  // until finish(); returns finish's result.
+  int exec(PageHost* host);
+  // Ends exec() with result; also usable before exec() starts (returns at once).
+  void finish(int result);
+  bool isFinished() const { return finished_; }
+
+  // What the soft-key bar calls when a soft key is pressed without a menu.
+  static void press(const SoftKey& key);
+
+ signals:
+  void softKeysChanged();
+  void finishedWith(int result);
+
+ protected:
+  // Back (Escape or Backspace) reached the page; the default cancels (0).
+  virtual void backPressed();
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  QString title_;
+  SoftKey left_, right_;
+  QEventLoop* loop_ = nullptr;  // while exec() runs
+  bool finished_ = false;
+  int result_ = 0;
+};
+
+}  // namespace cadenzo::dialogs
