@@ -1,0 +1,36 @@
+#include "dialogs/about_page.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "dialogs/version.h"
+
+namespace cadenzo::dialogs {
+
+AboutPage::AboutPage(QWidget* parent) : Page("About...", parent) {
+  auto* layout = new QVBoxLayout(this);
+  auto* product = new QLabel(productText(), this);
+  product->setObjectName("product");
+  product->setAlignment(Qt::AlignCenter);
+  QFont bold = product->font();
+  bold.setBold(true);
+  product->setFont(bold);
+  auto* line = new QLabel("A music player that shows the lyrics in time with the song.", this);
+  line->setObjectName("description");
+  line->setAlignment(Qt::AlignCenter);
+  line->setWordWrap(true);
+  layout->addStretch(1);
+  layout->addWidget(product);
+  layout->addWidget(line);
+  layout->addStretch(2);
+  setSoftKeys({"Done", nullptr, [this] { finish(1); }}, {"Cancel", nullptr, [this] { finish(0); }});
+}
+
+QString AboutPage::productText() { return QStringLiteral("Cadenzo V") + QString::fromLatin1(kVersion); }
+
+void AboutPage::open(PageHost* host) {
+  AboutPage page;
+  page.exec(host);
+}
+
+}  // namespace cadenzo::dialogs

@@ -1,0 +1,200 @@
+#include "dialogs/file_browser.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "tests/platform/test_home.h"
+
+namespace cadenzo::dialogs {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string makeFolder(const std::vector<std::string>& entries) {
+  const std::string folder = test::freshFolder("browser-page") + "/";
+  for (const std::string& entry : entries) {
+    fs::create_directories(fs::path(folder + entry).parent_path());
+    if (entry.back() != '/') std::ofstream(folder + entry) << "data";
+  }
+  return folder;
+}
+
+// Shows the page as the phone window would and runs the script once the page's
+// event loop is up; a script that leaves the page open fails the test rather
+// than hanging it.
+class ScriptedHost : public PageHost {
+ public:
+  explicit ScriptedHost(std::function<void(FileBrowser&)> script) : script_(std::move(script)) {}
+  void showPage(Page* page) override {
+    page->resize(176, 181);
+    page->show();
+    QTimer::singleShot(0, page, [this, page] {
+      script_(*static_cast<FileBrowser*>(page));
+      if (!page->isFinished()) {
+        ADD_FAILURE() << "the script left the page open";
+        page->finish(0);
+      }
+    });
+  }
+  void hidePage(Page* page) override { page->hide(); }
+
+ private:
+  std::function<void(FileBrowser&)> script_;
+};
+
+QTreeWidget* list(FileBrowser& page) { return page.findChild<QTreeWidget*>("files"); }
+
+QStringList rowNames(FileBrowser& page) {
+  QStringList names;
+  for (int i = 0; i < list(page)->topLevelItemCount(); ++i) names << list(page)->topLevelItem(i)->text(0);
+  return names;
+}
+
+QAction* menuItem(const Page& page, const QString& text) {
+  for (QAction* action : page.rightSoftKey().menu->actions()) {
+    if (action->text() == text) return action;
+  }
+  return nullptr;
+}
+
+TEST(FileBrowserPage, OpenOneFileByKeys) {
+  const std::string folder = makeFolder({"sub/song.mp3", "top.mp3"});
+  std::string lastDir = folder;
+  ScriptedHost host([&](FileBrowser& page) {
+    QTreeWidget* files = list(page);
+    ASSERT_EQ(rowNames(page), (QStringList{"..", "sub", "top.mp3"}));
+    EXPECT_EQ(files->currentIndex().row(), 0);
+    QTest::keyClick(files, Qt::Key_Down);
+    QTest::keyClick(files, Qt::Key_Return);  // into "sub"
+    ASSERT_EQ(rowNames(page), (QStringList{"..", "song.mp3"}));
+    EXPECT_EQ(files->currentIndex().row(), 0) << "a refilled list selects row 0";
+    Page::press(page.leftSoftKey());  // Done on the parent row does nothing
+    EXPECT_FALSE(page.isFinished());
+    QTest::keyClick(files, Qt::Key_Down);
+    QTest::keyClick(files, Qt::Key_Enter);
+  });
+  const auto chosen = FileBrowser::BrowseOpen(&host, "MP3 Files (*.MP3)", lastDir, false);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(*chosen, std::vector<std::string>{folder + "sub/song.mp3"});
+  EXPECT_EQ(lastDir, folder + "sub/");
+}
+
+TEST(FileBrowserPage, TickSeveralFilesByKeysAndCancelKeepsTheFolder) {
+  const std::string folder = makeFolder({"a.mp3", "b.mp3", "c.mp3", "d/x.ogg"});
+  std::string lastDir = folder;
+  ScriptedHost host([&](FileBrowser& page) {
+    QTreeWidget* files = list(page);
+    ASSERT_EQ(rowNames(page), (QStringList{"..", "d", "c.mp3", "b.mp3", "a.mp3"}));
+    const QImage empty = files->topLevelItem(2)->icon(0).pixmap(16).toImage();
+    EXPECT_TRUE(files->topLevelItem(0)->icon(0).isNull()) << "the parent row has no image";
+    for (int i = 0; i < 2; ++i) QTest::keyClick(files, Qt::Key_Down);
+    QTest::keyClick(files, Qt::Key_Return);  // ticks c.mp3
+    EXPECT_NE(files->topLevelItem(2)->icon(0).pixmap(16).toImage(), empty) << "the box shows the tick";
+    for (int i = 0; i < 2; ++i) QTest::keyClick(files, Qt::Key_Down);
+    QTest::keyClick(files, Qt::Key_Return);  // ticks a.mp3
+    Page::press(page.leftSoftKey());
+  });
+  const auto chosen = FileBrowser::BrowseOpen(&host, "MP3 Files (*.MP3)", lastDir, true);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(*chosen, (std::vector<std::string>{folder + "c.mp3", folder + "a.mp3"}));
+
+  ScriptedHost leaving([&](FileBrowser& page) {
+    QTest::keyClick(list(page), Qt::Key_Down);
+    QTest::keyClick(list(page), Qt::Key_Return);  // into "d"
+    menuItem(page, "Check All")->trigger();
+    QTest::keyClick(list(page), Qt::Key_Backspace);
+  });
+  EXPECT_FALSE(FileBrowser::BrowseOpen(&leaving, "MP3 Files (*.MP3)", lastDir, true).has_value());
+  EXPECT_EQ(lastDir, folder + "d/") << "Back still hands back the folder";
+}
+
+TEST(FileBrowserPage, SaveByKeys) {
+  const std::string folder = makeFolder({"old.m3u", "notes.txt"});
+  std::string lastDir = folder;
+  ScriptedHost host([&](FileBrowser& page) {
+    QTreeWidget* files = list(page);
+    auto* name = page.findChild<QLineEdit*>("name");
+    auto* type = page.findChild<QComboBox*>("type");
+    ASSERT_TRUE(name && type);
+    EXPECT_EQ(type->count(), 1);
+    EXPECT_EQ(type->currentText(), "Playlist (*.m3u;*.pls)");
+    EXPECT_EQ(page.findChild<QLabel*>("folder")->text().toStdString(), folder);
+    ASSERT_EQ(rowNames(page), (QStringList{"..", "old.m3u"}));
+    QTest::keyClick(files, Qt::Key_Down);
+    QTest::keyClick(files, Qt::Key_Return);
+    EXPECT_EQ(name->text(), "old.m3u") << "Action on a file suggests its name";
+    QTest::keyClick(files, Qt::Key_Up);
+    QTest::keyClick(files, Qt::Key_Up);  // on row 0: to the Type list
+    EXPECT_EQ(page.focusWidget(), type);
+    QTest::keyClick(type, Qt::Key_Up);
+    EXPECT_EQ(page.focusWidget(), name);
+    name->clear();
+    QTest::keyClicks(name, "party");
+    QTest::keyClick(name, Qt::Key_Backspace);  // edits the name, does not leave the page
+    EXPECT_FALSE(page.isFinished());
+    Page::press(page.leftSoftKey());
+  });
+  const auto path = FileBrowser::BrowseSave(&host, "Playlist (*.m3u;*.pls)", lastDir);
+  ASSERT_TRUE(path.has_value());
+  EXPECT_EQ(*path, folder + "part.m3u");
+  EXPECT_EQ(lastDir, folder);
+}
+
+TEST(FileBrowserPage, FolderModeReturnsTheFolderByKeys) {
+  const std::string folder = makeFolder({"lyrics/", "song.mp3"});
+  std::string lastDir = folder + "lyrics";
+  ScriptedHost host([&](FileBrowser& page) {
+    ASSERT_EQ(rowNames(page), (QStringList{".."}));
+    QTest::keyClick(list(page), Qt::Key_Return);  // up
+    ASSERT_EQ(rowNames(page), (QStringList{"..", "lyrics"})) << "no files in folder mode";
+    Page::press(page.leftSoftKey());
+  });
+  EXPECT_EQ(FileBrowser::BrowseFolder(&host, lastDir), folder);
+  EXPECT_EQ(lastDir, folder);
+}
+
+TEST(FileBrowserPage, TitleSoftKeysAndColumnsFollowTheMode) {
+  const struct {
+    BrowseMode mode;
+    const char* title;
+    const char* right;
+  } cases[] = {{BrowseMode::Open, "Open", "Option"}, {BrowseMode::Save, "Save", "Cancel"},
+               {BrowseMode::Folder, "Open", "Cancel"}};
+  for (const auto& c : cases) {
+    FileBrowser page(c.mode, "MP3 Files (*.MP3)", "/");
+    page.resize(176, 181);
+    page.show();
+    QTreeWidget* files = list(page);
+    EXPECT_EQ(page.title(), c.title);
+    EXPECT_EQ(page.leftSoftKey().text, "Done");
+    EXPECT_EQ(page.rightSoftKey().text, c.right);
+    EXPECT_EQ(files->headerItem()->text(0), "Filename");
+    EXPECT_EQ(files->headerItem()->text(1), "Size");
+    EXPECT_EQ(files->columnWidth(0), files->width() - 55);
+    EXPECT_EQ(files->columnWidth(1), 48);
+    EXPECT_EQ(page.findChild<QLineEdit*>("name") != nullptr, c.mode == BrowseMode::Save);
+    EXPECT_EQ(page.findChild<QLabel*>("folder")->isVisible(), c.mode == BrowseMode::Save);
+  }
+  FileBrowser open(BrowseMode::Open, "", "/");
+  QStringList items;
+  for (QAction* action : open.rightSoftKey().menu->actions()) items << action->text();
+  EXPECT_EQ(items, (QStringList{"Select Directory", "Check All", "Uncheck All", "Cancel"}));
+  menuItem(open, "Cancel")->trigger();
+  EXPECT_TRUE(open.isFinished());
+  EXPECT_EQ(open.exec(nullptr), 0);
+}
+
+}  // namespace
+}  // namespace cadenzo::dialogs
