@@ -1,0 +1,139 @@
+// The `cadenzo` program itself, run as a process on the offscreen platform:
+// the single-instance hand-over, a timed quit through the normal shutdown,
+// the resume on the next run and the screenshot options.
+#include <unistd.h>
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+#include <fstream>
+#include <sstream>
+
+#include "platform/registry.h"
+#include "settings/registry_keys.h"
+#include "tests/support/wav_file.h"
+#include "tests/ui/window_harness.h"
+
+namespace cadenzo::test {
+namespace {
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = freshFolder("home");
+    // The socket of the single instance lives here, away from any player
+    // the user runs.
+    temp_ = freshFolder("tmp");
+    media_ = freshFolder("media");
+  }
+
+  QProcessEnvironment environment(const std::string& audio) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CADENZO_HOME", QString::fromStdString(home_));
+    env.insert("TMPDIR", QString::fromStdString(temp_));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("CADENZO_AUDIO", QString::fromStdString(audio));
+    env.remove("XDG_CONFIG_HOME");
+    env.remove("XDG_DATA_HOME");
+    return env;
+  }
+  void start(QProcess& process, const QStringList& arguments, const std::string& audio = "null") const {
+    process.setProcessEnvironment(environment(audio));
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral(CADENZO_PROGRAM), arguments);
+    ASSERT_TRUE(process.waitForStarted(kWaitMs));
+  }
+  // Runs to the end; the exit code (-1 when it did not end normally).
+  int run(const QStringList& arguments, const std::string& audio = "null") const {
+    QProcess process;
+    start(process, arguments, audio);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) return -1;
+    return process.exitCode();
+  }
+
+  std::string socketPath() const { return temp_ + "/Lyrics Player-" + std::to_string(getuid()); }
+  std::string registryPath() const { return home_ + "/registry.reg"; }
+  std::optional<uint32_t> saved(const char* name) const {
+    platform::RegistryStore store(registryPath());
+    if (!store.load()) return std::nullopt;
+    return store.dword(settings::kMainKey, name);
+  }
+  void storeBefore(const char* name, uint32_t value) const {
+    platform::RegistryStore store(registryPath());
+    store.load();
+    store.setDword(settings::kMainKey, name, value);
+    ASSERT_TRUE(store.save());
+  }
+  static QString q(const std::string& text) { return QString::fromStdString(text); }
+
+  std::string home_, temp_, media_;
+};
+
+TEST_F(ProgramTest, SecondStartHandsItsPathToTheFirstAndExitsZero) {
+  const std::string out = media_ + "/out.wav";
+  const std::string first = writeTone(media_ + "/first.wav", 200, 1);
+  QDir().mkpath(q(media_ + "/with space"));
+  const std::string quoted = writeTone(media_ + "/with space/my song.wav", 500, 2);
+
+  QProcess running;
+  start(running, {"--quit-after", "600", q(first)}, "wav-fast:" + out);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(q(socketPath())); }, kWaitMs)) << "the first listens";
+
+  EXPECT_EQ(run({q(quoted)}, "wav-fast:" + out), 0);
+  EXPECT_FALSE(QFile::exists(q(registryPath()))) << "no second window ran and saved its settings";
+  // The first replaced its playlist with the one path and played it through.
+  const Bytes expected = toneSamples(500, 2);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return readWavFile(out).data == expected; }, kWaitMs));
+  EXPECT_EQ(running.state(), QProcess::Running);
+  running.kill();
+  running.waitForFinished(kWaitMs);
+}
+
+TEST_F(ProgramTest, TimedQuitSavesAndTheNextRunResumes) {
+  for (const char* name : {"b.wav", "a.wav", "c.wav"}) writeTone(media_ + "/" + name, 20000);
+  storeBefore("Resume", 1);
+  ASSERT_EQ(run({"--quit-after", "1.5", q(media_)}), 0);
+  EXPECT_EQ(saved("ResumeTrack"), 0u);
+  const std::optional<uint32_t> resumeTime = saved("ResumeTime");
+  ASSERT_TRUE(resumeTime.has_value());
+  EXPECT_GT(*resumeTime, 0u) << "the first entry played until the quit";
+  std::ifstream m3u(home_ + "/cadenzo.m3u");
+  std::stringstream text;
+  text << m3u.rdbuf();
+  EXPECT_NE(text.str().find(media_ + "/c.wav"), std::string::npos) << text.str();
+
+  // Without arguments: the default playlist, the same entry, stopped at the
+  // same place, which the next quit stores again.
+  const std::string shot = media_ + "/shot.png";
+  ASSERT_EQ(run({"--zoom", "2", "--screenshot", q(shot), "--quit-after", "0.5"}), 0);
+  EXPECT_EQ(saved("ResumeTrack"), 0u);
+  EXPECT_EQ(saved("ResumeTime"), resumeTime);
+  const QImage picture(q(shot));
+  EXPECT_EQ(picture.size(), QSize(352, 440));
+}
+
+TEST_F(ProgramTest, ScreenshotSeriesIsNumberedWithoutGaps) {
+  const std::string shots = media_ + "/shots/deeper";
+  ASSERT_EQ(run({"--zoom", "1", "--screenshot-every", "0.2", "--screenshot-dir", q(shots), "--quit-after", "1.5"}), 0);
+  const QStringList files = QDir(q(shots)).entryList(QDir::Files, QDir::Name);
+  ASSERT_FALSE(files.isEmpty());
+  for (int i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(files[i], QStringLiteral("cadenzo-%1.png").arg(i + 1, 5, 10, QLatin1Char('0')));
+  }
+  EXPECT_EQ(QImage(q(shots) + "/" + files.front()).size(), QSize(176, 220));
+}
+
+TEST_F(ProgramTest, BadOptionsEndWithoutAWindow) {
+  EXPECT_EQ(run({"--zoom", "0"}), 2);
+  EXPECT_EQ(run({"--screenshot", "/tmp/x.png"}), 2) << "a picture needs --quit-after";
+  EXPECT_EQ(run({"--help"}), 0);
+  EXPECT_FALSE(QFile::exists(q(registryPath())));
+}
+
+TEST_F(ProgramTest, UnwritablePictureFailsTheRun) {
+  EXPECT_EQ(run({"--screenshot", q(media_ + "/missing/folder/x.png"), "--quit-after", "0.2"}), 1);
+}
+
+}  // namespace
+}  // namespace cadenzo::test

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <string>
+#include <vector>
+
+#include "lyrics/lyrics_lookup.h"
+#include "lyrics/lyrics_store.h"
+#include "tests/ui/view_test_skin.h"
+#include "ui/content_layout.h"
+#include "ui/lyrics_pane_painter.h"
+#include "ui/text_drawing.h"
+#include "ui/view_fonts.h"
+
+namespace cadenzo::ui {
+namespace {
+
+using namespace cadenzo::ui::test;
+using lyrics::LyricLine;
+using lyrics::LyricsStore;
+using lyrics::LyricWindow;
+
+constexpr int kPaneWidth = kScreenWidth - 11;
+
+// One short line as the pane lays it out.
+int lineHeight() { return wrappedTextHeight(QStringLiteral("a"), lyricsFont(), 1000); }
+
+std::string longText() {
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "words ";
+  return text;
+}
+
+// An LRC with one line per second: "[00:0i.00]text".
+std::string lrc(const std::vector<std::string>& texts) {
+  std::string bytes;
+  for (size_t i = 0; i < texts.size(); ++i) bytes += "[00:" + std::to_string(10 + i) + ".00]" + texts[i] + "\n";
+  return bytes;
+}
+
+QImage renderPane(const LyricsStore& store, const LyricsPaneParams& params) {
+  const Skin skin = loadTestSkin();
+  QImage image(params.size, QImage::Format_RGB32);
+  image.fill(QColor(255, 0, 255));
+  QPainter painter(&image);
+  paintLyricsPane(painter, store, skin, lyricsFont(), params);
+  return image;
+}
+
+LyricsPaneParams params(int height, PaneText text = PaneText::Lyric, int32_t sentenceMode = 2) {
+  LyricsPaneParams p;
+  p.size = QSize(kPaneWidth, height);
+  p.text = text;
+  p.sentenceMode = sentenceMode;
+  return p;
+}
+
+// The store loaded from texts with the window looked up at the first line.
+void loadAt(LyricsStore& store, const std::vector<std::string>& texts, int32_t sentenceMode, double position = 10.2) {
+  store.loadFromBytes(lrc(texts), 0);
+  ASSERT_TRUE(store.loaded());
+  ASSERT_TRUE(sentenceMode == 0 ? lyrics::findCurrentLine(store, position) : lyrics::findLineWindow(store, position));
+}
+
+TEST(ContentLayout, ChildrenForEachShowMode) {
+  struct Case {
+    int width, height;
+    int32_t mode;
+    QRect playlist, lyrics, comparison;
+    bool playlistShown, lyricsShown, comparisonShown;
+    int paneHeight;
+  };
+  const Case cases[] = {
+      {176, 220, 0, {6, 65, 165, 97}, {6, 65, 165, 47}, {6, 114, 165, 47}, true, false, false, 0},
+      {176, 220, 1, {6, 65, 165, 40}, {6, 107, 165, 57}, {6, 114, 165, 47}, true, true, false, 57},
+      {176, 220, 2, {6, 65, 165, 97}, {6, 65, 165, 97}, {6, 114, 165, 47}, false, true, false, 97},
+      {176, 220, 3, {6, 65, 165, 97}, {6, 65, 165, 47}, {6, 114, 165, 47}, false, true, true, 48},
+      {176, 220, 9, {6, 65, 165, 97}, {6, 65, 165, 47}, {6, 114, 165, 47}, true, false, false, 0},
+      {240, 320, 3, {6, 65, 229, 197}, {6, 65, 229, 97}, {6, 164, 229, 97}, false, true, true, 98},
+      {240, 320, 1, {6, 65, 229, 40}, {6, 107, 229, 157}, {6, 164, 229, 97}, true, true, false, 157},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " mode " << c.mode);
+    const ContentLayout layout = contentLayout(c.width, c.height, kMenuHeight, c.mode);
+    EXPECT_EQ(layout.playlist, c.playlist);
+    EXPECT_EQ(layout.lyricsPane, c.lyrics);
+    EXPECT_EQ(layout.comparisonPane, c.comparison);
+    EXPECT_EQ(layout.playlistShown, c.playlistShown);
+    EXPECT_EQ(layout.lyricsShown, c.lyricsShown);
+    EXPECT_EQ(layout.comparisonShown, c.comparisonShown);
+    EXPECT_EQ(layout.paneHeight, c.paneHeight);
+  }
+}
+
+TEST(ContentLayout, TinyScreenGivesNoNegativeSizes) {
+  for (int32_t mode = 0; mode < 4; ++mode) {
+    const ContentLayout layout = contentLayout(8, 60, kMenuHeight, mode);
+    for (const QRect& r : {layout.playlist, layout.lyricsPane, layout.comparisonPane}) {
+      EXPECT_GE(r.width(), 0) << mode;
+      EXPECT_GE(r.height(), 0) << mode;
+    }
+    EXPECT_GE(layout.paneHeight, 0) << mode;
+  }
+}
+
+TEST(LyricsPane, MessageWhileNothingIsLoaded) {
+  struct Case {
+    bool playing;
+    PaneText text;
+    size_t bands;  // the long message wraps into two lines
+  };
+  const Case cases[] = {{true, PaneText::Lyric, 2}, {true, PaneText::Comparison, 2}, {false, PaneText::Lyric, 1},
+                        {false, PaneText::Comparison, 1}};
+  LyricsStore store;
+  ASSERT_FALSE(store.loaded());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "playing " << c.playing << " comparison " << (c.text == PaneText::Comparison));
+    LyricsPaneParams p = params(97, c.text);
+    p.playing = c.playing;
+    const QImage image = renderPane(store, p);
+    EXPECT_EQ(at(image, 0, 0), kDispColor);
+    EXPECT_EQ(at(image, kPaneWidth - 1, 96), kDispColor);
+    EXPECT_EQ(inkBands(image, image.rect(), kDispColor).size(), c.bands);
+    EXPECT_GT(countNear(image, image.rect(), kLyricsColor), 20);
+    EXPECT_EQ(countNear(image, image.rect(), kHighLightColor, 60), 0);
+  }
+}
+
+TEST(LyricsPane, OneSentenceShowsTheCurrentLine) {
+  LyricsStore store;
+  loadAt(store, {"First line", "Second line", "Third line"}, 0, 11.5);
+  const QImage image = renderPane(store, params(97, PaneText::Lyric, 0));
+  const auto bands = inkBands(image, image.rect(), kDispColor);
+  ASSERT_EQ(bands.size(), 1u);
+  EXPECT_LT(bands[0].first, lineHeight());
+  EXPECT_GT(countNear(image, image.rect(), kLyricsColor), 20);
+  EXPECT_EQ(countNear(image, image.rect(), kHighLightColor, 60), 0);
+  const std::vector<PaneLine> lines = layoutPaneLines(store.window(), params(97, PaneText::Lyric, 0), lyricsFont());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].slot, 0);
+  EXPECT_EQ(lines[0].rect, QRect(0, 0, kPaneWidth, 97));
+}
+
+TEST(LyricsPane, MultiSentenceDrawsAtMostSixShortLines) {
+  LyricsStore store;
+  // Each line one band of ink: capitals run from the top to the baseline.
+  loadAt(store, {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot", "Golf", "Hotel"}, 2);
+  const int tall = 12 * lineHeight();
+  const QImage image = renderPane(store, params(tall));
+  const auto bands = inkBands(image, image.rect(), kDispColor);
+  ASSERT_EQ(bands.size(), 6u);
+  const QRect first(0, bands[0].first, kPaneWidth, bands[0].second - bands[0].first + 1);
+  const QRect rest(0, bands[1].first, kPaneWidth, tall - bands[1].first);
+  EXPECT_GT(countNear(image, first, kHighLightColor), 5);
+  EXPECT_EQ(countNear(image, first, kLyricsColor, 60), 0);
+  EXPECT_GT(countNear(image, rest, kLyricsColor), 30);
+  EXPECT_EQ(countNear(image, rest, kHighLightColor, 60), 0);
+}
+
+TEST(LyricsPane, MultiSentenceStopsAfterTheLineThatCrossesTheBottom) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;  // slot 0 first
+    int paneLines;                   // P in line heights
+    int extraPixels;
+    std::vector<int> drawn;
+  };
+  const std::string text = longText();
+  const std::vector<Case> cases = {
+      {"room for all", {"a", "b", "c", "d", "e", "f"}, 10, 0, {0, 1, 2, 3, 4, 5}},
+      {"second line crosses by a pixel", {"a", "b", "c", "d", "e", "f"}, 2, -1, {0, 1}},
+      {"bottom exactly at P goes on", {"a", "b", "c", "d", "e", "f"}, 2, 0, {0, 1, 2}},
+      {"long second line", {"a", text, "c", "d"}, 3, 0, {0, 1}},
+      {"long current line", {text, "b", "c"}, 1, 0, {0}},
+      {"end of the song", {"a", "b", "c"}, 10, 0, {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<LyricLine> lines(c.texts.size());
+    LyricWindow window;
+    for (size_t i = 0; i < c.texts.size(); ++i) {
+      lines[i].text = c.texts[i];
+      window.line[i] = &lines[i];
+    }
+    const int height = c.paneLines * lineHeight() + c.extraPixels;
+    const std::vector<PaneLine> laid = layoutPaneLines(window, params(height), lyricsFont());
+    std::vector<int> drawn;
+    for (const PaneLine& line : laid) drawn.push_back(line.slot);
+    EXPECT_EQ(drawn, c.drawn);
+    int top = 0;
+    for (const PaneLine& line : laid) {
+      EXPECT_EQ(line.rect.top(), top);
+      EXPECT_EQ(line.rect.left(), 2);
+      EXPECT_EQ(line.rect.width(), kPaneWidth - 6);
+      EXPECT_EQ(line.highlight, line.slot == 0);
+      top += line.rect.height();
+    }
+  }
+}
+
+TEST(LyricsPane, ComparisonPaneTakesTheComparisonTexts) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;
+    int32_t sentenceMode;
+    PaneText pane;
+    bool ink;
+    bool highlight;
+  };
+  const std::vector<Case> cases = {
+      {"one sentence, no comparison", {"Lyric only", "Next`Suivant"}, 0, PaneText::Comparison, false, false},
+      {"one sentence, comparison", {"Lyric`Parole", "Next"}, 0, PaneText::Comparison, true, false},
+      {"multi, none at all", {"Alpha", "Bravo", "Charlie"}, 2, PaneText::Comparison, false, false},
+      {"multi, current has none", {"Alpha", "Bravo`Beta", "Charlie"}, 2, PaneText::Comparison, true, false},
+      {"multi, current has one", {"Alpha`Alef", "Bravo", "Charlie"}, 2, PaneText::Comparison, true, true},
+      {"lyric pane takes the lyrics", {"Alpha`Alef", "Bravo`Beta"}, 2, PaneText::Lyric, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LyricsStore store;
+    loadAt(store, c.texts, c.sentenceMode);
+    const QImage image = renderPane(store, params(97, c.pane, c.sentenceMode));
+    EXPECT_EQ(countInk(image, image.rect(), kDispColor) > 0, c.ink);
+    EXPECT_EQ(countNear(image, image.rect(), kHighLightColor) > 5, c.highlight);
+    if (c.ink) {
+      EXPECT_LT(inkBands(image, image.rect(), kDispColor)[0].first, lineHeight()) << "starts at the top";
+    }
+  }
+  // Which text each pane takes.
+  LyricLine line{"lyric", std::string("comparison")};
+  EXPECT_EQ(paneText(&line, PaneText::Lyric), QStringLiteral("lyric"));
+  EXPECT_EQ(paneText(&line, PaneText::Comparison), QStringLiteral("comparison"));
+  EXPECT_EQ(paneText(nullptr, PaneText::Lyric), QString());
+}
+
+// The first and last columns with ink of "Hi" in a pane of this alignment.
+std::pair<int, int> inkColumnsOfHi(int32_t align, int32_t sentenceMode) {
+  LyricsStore store;
+  store.loadFromBytes(lrc({"Hi"}), 0);
+  if (sentenceMode == 0)
+    lyrics::findCurrentLine(store, 10.2);
+  else
+    lyrics::findLineWindow(store, 10.2);
+  LyricsPaneParams p = params(40, PaneText::Lyric, sentenceMode);
+  p.lyricsAlign = align;
+  const QImage image = renderPane(store, p);
+  int first = -1, last = -1;
+  for (int x = 0; x < image.width(); ++x)
+    if (countInk(image, QRect(x, 0, 1, image.height()), kDispColor) > 0) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  return {first, last};
+}
+
+TEST(LyricsPane, LyricsAlign) {
+  struct Case {
+    int32_t align;
+    int32_t sentenceMode;
+    int minLeft, maxLeft;    // the ink's first column
+    int minRight, maxRight;  // the ink's last column
+  };
+  // "Hi" is far narrower than the pane; the multi-sentence rectangle runs
+  // from x 2 to W - 15 (exclusive), that is 2 to 160 in the pane.
+  const Case cases[] = {
+      {0, 0, 0, 3, 0, 40},      {2, 0, 120, kPaneWidth, kPaneWidth - 4, kPaneWidth - 1},
+      {0, 2, 2, 5, 0, 40},      {2, 2, 120, kPaneWidth, 155, 160},
+      {7, 0, 0, 3, 0, 40},  // an unknown value aligns left
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "align " << c.align << " mode " << c.sentenceMode);
+    const auto [first, last] = inkColumnsOfHi(c.align, c.sentenceMode);
+    EXPECT_GE(first, c.minLeft);
+    EXPECT_LE(first, c.maxLeft);
+    EXPECT_GE(last, c.minRight);
+    EXPECT_LE(last, c.maxRight);
+  }
+  // Centred: the ink's middle is the pane's middle, or the multi-sentence
+  // rectangle's.
+  const auto [first, last] = inkColumnsOfHi(1, 0);
+  EXPECT_NEAR((first + last) / 2.0, kPaneWidth / 2.0, 3);
+  const auto [multiFirst, multiLast] = inkColumnsOfHi(1, 2);
+  EXPECT_NEAR((multiFirst + multiLast) / 2.0, (2 + kPaneWidth - 4) / 2.0, 3);
+}
+
+}  // namespace
+}  // namespace cadenzo::ui

@@ -1,0 +1,221 @@
+// The player window end to end on the real engine: start, the transport
+// commands, track ends, the shutdown and the resume on the next start.
+#include <QTimer>
+#include <fstream>
+#include <sstream>
+
+#include "platform/wave_device.h"
+#include "tests/ui/window_harness.h"
+#include "ui/command_ids.h"
+#include "ui/hot_keys.h"
+#include "ui/playlist_list_view.h"
+
+namespace cadenzo::test {
+namespace {
+
+using ui::kCmdNext;
+using ui::kCmdPrevious;
+using ui::kCmdStop;
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class MainWindowTest : public WindowTest {
+ protected:
+  // Three 20-second tracks: on the real-time null output none ends during a test.
+  std::string longTracks() {
+    const std::string music = freshFolder("music");
+    for (const char* name : {"c.wav", "a.wav", "b.wav"}) writeTone(music + "/" + name, 20000);
+    return music;
+  }
+};
+
+TEST_F(MainWindowTest, StartWithAFolderPlaysItThenTheTransportCommandsMoveThroughIt) {
+  ui::MainWindow& window = open({longTracks()});
+  EXPECT_EQ(window.listView()->rowTexts(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(current(), 0);
+  ASSERT_TRUE(waitForState(PLAY_PLAYING));
+  EXPECT_EQ(window.listView()->selectedRow(), 0);
+
+  window.runCommand(kCmdNext);
+  EXPECT_EQ(current(), 1);
+  ASSERT_TRUE(waitForState(PLAY_PLAYING));
+  EXPECT_EQ(window.viewState().title, QStringLiteral("b"));
+  EXPECT_EQ(window.viewState().currentIndex, 1);
+  EXPECT_EQ(window.listView()->selectedRow(), 1);
+
+  window.runCommand(kCmdPrevious);
+  EXPECT_EQ(current(), 0);
+  ASSERT_TRUE(waitForState(PLAY_PLAYING));
+
+  window.runCommand(kCmdStop);
+  EXPECT_EQ(state(), PLAY_STOPPED);
+  EXPECT_EQ(current(), 0);
+  // A stop the user asked for never reaches the end-of-track rule.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(current(), 0);
+  EXPECT_EQ(state(), PLAY_STOPPED);
+  EXPECT_EQ(window.viewState().playState, PLAY_STOPPED);
+}
+
+struct TrackEndCase {
+  const char* name;
+  int repeatCommand;
+  int32_t current;  // after the last track ended
+  int32_t state;
+};
+void PrintTo(const TrackEndCase& c, std::ostream* os) { *os << c.name; }
+
+class TrackEndTest : public MainWindowTest, public ::testing::WithParamInterface<TrackEndCase> {};
+
+TEST_P(TrackEndTest, ATrackEndStartsTheNextAndTheLastEndFollowsRepeat) {
+  const TrackEndCase& c = GetParam();
+  const std::string music = freshFolder("ends");
+  writeTone(music + "/1 short.wav", 300);
+  writeTone(music + "/2 long.wav", 20000);
+  open({music});
+  // The short one ends by itself; the long one follows.
+  ASSERT_TRUE(waitFor([&] { return current() == 1 && state() == PLAY_PLAYING; })) << "current " << current();
+  // The long one is the last: let it end soon.
+  window_->runCommand(c.repeatCommand);
+  ASSERT_TRUE(window_->playlist().seekTo(19700));
+  ASSERT_TRUE(waitFor([&] {
+    return current() == c.current && state() == c.state && mapGetPosition(window_->engine()) < 10000;
+  })) << "current " << current() << ", state " << state();
+  EXPECT_EQ(window_->viewState().currentIndex, c.current);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, TrackEndTest,
+                         ::testing::Values(TrackEndCase{"RepeatNoneOpensTheFirstStopped", ui::kCmdRepeatNone, 0, PLAY_STOPPED},
+                                           TrackEndCase{"RepeatAllPlaysTheFirst", ui::kCmdRepeatAll, 0, PLAY_PLAYING},
+                                           TrackEndCase{"RepeatOnePlaysItAgain", ui::kCmdRepeatOne, 1, PLAY_PLAYING}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, CloseSavesAndTheNextStartResumesTheSameEntryAndPosition) {
+  setStored("Resume", 1);
+  const std::string music = longTracks();
+  ui::MainWindow& window = open({music});
+  window.runCommand(kCmdNext);
+  window.runCommand(kCmdNext);
+  ASSERT_EQ(current(), 2);
+  ASSERT_TRUE(waitForState(PLAY_PLAYING));
+  ASSERT_TRUE(window.playlist().seekTo(5000));
+  const QPoint place = window.pos();
+  closeWindow();
+  EXPECT_EQ(shutDowns_, 1);
+  EXPECT_FALSE(window.isVisible());
+
+  // What reached the disk.
+  EXPECT_EQ(savedDword("ResumeTrack"), 2u);
+  const std::optional<uint32_t> resumeTime = savedDword("ResumeTime");
+  ASSERT_TRUE(resumeTime.has_value());
+  EXPECT_GE(*resumeTime, 5000u);
+  EXPECT_LT(*resumeTime, 20000u);
+  EXPECT_EQ(savedDword("Window Left"), static_cast<uint32_t>(place.x()));
+  EXPECT_EQ(savedDword("Window Top"), static_cast<uint32_t>(place.y()));
+  // Written relative to the default playlist's folder, in playlist order.
+  const std::string m3u = readText(playlist::PlaylistModel::getDefaultPlaylistPath());
+  const size_t a = m3u.find("/a.wav\n");
+  const size_t b = m3u.find("/b.wav\n");
+  const size_t c = m3u.find("/c.wav\n");
+  ASSERT_NE(a, std::string::npos) << m3u;
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+  EXPECT_NE(c, std::string::npos);
+
+  // The next start without arguments.
+  open({});
+  EXPECT_EQ(window_->playlist().getEntryCount(), 3);
+  EXPECT_EQ(current(), 2);
+  EXPECT_EQ(state(), PLAY_STOPPED) << "PlayOnStart is off";
+  EXPECT_EQ(mapGetPosition(window_->engine()), static_cast<int32_t>(*resumeTime));
+  EXPECT_EQ(window_->settings().resumeTime, 0);
+  EXPECT_EQ(window_->listView()->selectedRow(), 2);
+}
+
+TEST_F(MainWindowTest, StoredSettingsShapeTheWindowItCreates) {
+  setStored("ShowMode", 2);
+  ui::MainWindow& window = open({});
+  EXPECT_FALSE(window.listView()->isVisible()) << "\"Lyrics\" shows no playlist";
+  EXPECT_EQ(window.timeline().showMode(), 2);
+  EXPECT_TRUE(window.hotKeys()->isRegistered());
+  EXPECT_EQ(window.softKey(false).text, QStringLiteral("Playlist"));
+  EXPECT_EQ(window.softKey(true).text, QStringLiteral("Menu"));
+  EXPECT_EQ(window.listView()->palette().color(QPalette::Base), window.skin().listColor(0));
+  EXPECT_FALSE(window.skin().background().isNull());
+
+  window.lyricsCommand(lyrics::kCmdShowPlaylist);
+  EXPECT_TRUE(window.listView()->isVisible());
+  closeWindow();
+  EXPECT_EQ(savedDword("ShowMode"), 0u) << "the display mode is saved at exit";
+}
+
+TEST_F(MainWindowTest, ForwardedPathsReplaceThePlaylistAndPlay) {
+  ui::MainWindow& window = open({longTracks()});
+  ASSERT_EQ(window.playlist().getEntryCount(), 3);
+  const std::string single = writeTone(path("my song.wav"), 20000);
+  window.hide();
+  window.runCommand(ui::kCmdShowWindow);
+  EXPECT_TRUE(window.isVisible());
+  window.openForwardedPaths({single});
+  EXPECT_EQ(window.listView()->rowTexts(), std::vector<std::string>{"my song"});
+  EXPECT_EQ(current(), 0);
+  EXPECT_TRUE(waitForState(PLAY_PLAYING));
+}
+
+TEST_F(MainWindowTest, QuitWhileAPageIsUpEndsThePageThenShutsDownOnce) {
+  ui::MainWindow& window = open({});
+  bool pageWasUp = false;
+  QTimer::singleShot(0, &window, [&] {
+    pageWasUp = window.pageUp();
+    window.runCommand(ui::kCmdQuit);
+  });
+  window.runCommand(ui::kCmdAbout);  // runs until the page is finished
+  EXPECT_TRUE(pageWasUp);
+  ASSERT_TRUE(waitFor([&] { return window.isShutDown(); }));
+  window.close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shutDowns_, 1);
+}
+
+TEST_F(MainWindowTest, VolumeCommandsStepBothChannelsAndShowTheVolume) {
+  const uint32_t before = platform::WaveDevice::volume();
+  platform::WaveDevice::setVolume(0x8000 | 0x4000u << 16);
+  ui::MainWindow& window = open({});
+  window.runCommand(ui::kCmdVolumeUp);
+  const uint32_t after = platform::WaveDevice::volume();
+  platform::WaveDevice::setVolume(before);
+  EXPECT_EQ(after & 0xFFFF, static_cast<uint32_t>(ui::steppedVolume(0x8000, true)));
+  EXPECT_EQ(after >> 16, static_cast<uint32_t>(ui::steppedVolume(0x4000, true)));
+  EXPECT_TRUE(window.viewState().volumeShown);
+  EXPECT_EQ(window.viewState().volumePercent, ui::volumePercent(after));
+}
+
+TEST(VolumeStep, TwoPercentPlusOneTruncatedAndBounded) {
+  struct Case {
+    int32_t channel;
+    bool up;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {0, true, 1311},          // 0 + 1 + 1310.7
+      {1311, true, 2622},       // 2622.7
+      {65535, true, 65535},     // bounded above
+      {65000, true, 65535},
+      {1311, false, 1},         // 1312 - 1310.7 = 1.3
+      {0, false, 0},            // -1309.7 bounded below
+      {32768, false, 31458},    // 31458.3
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui::steppedVolume(c.channel, c.up), c.expected) << c.channel;
+  EXPECT_EQ(ui::volumePercent(0xFFFFFFFF), 100);
+  EXPECT_EQ(ui::volumePercent(0x00007FFF), 49);  // max of the two channels
+  EXPECT_EQ(ui::volumePercent(0x7FFF0000), 49);
+  EXPECT_EQ(ui::volumePercent(0), 0);
+}
+
+}  // namespace
+}  // namespace cadenzo::test

@@ -1,0 +1,62 @@
+// Painting of a lyrics pane: the lyric pane shows each line's lyric text, the
+// comparison pane the comparison text of the same lines. The pane is composed
+// at width × P (the content layout's pane height) from the store's window
+// (slot 0 the current line, 1..5 the following ones). User-interface thread
+// only, like the store.
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "lyrics/lyrics_store.h"
+
+class QPainter;
+
+namespace cadenzo::ui {
+
+class Skin;
+
+enum class PaneText { Lyric, Comparison };
+
+inline constexpr const char* kNoLyricsMessage = "Can't find the correspondent lyric";  // while playing
+inline constexpr const char* kWelcomeMessage = "Welcome To Cadenzo";                  // otherwise
+
+struct LyricsPaneParams {
+  QSize size;                // W − 11 × P
+  PaneText text = PaneText::Lyric;
+  int32_t sentenceMode = 2;  // "SentenceMode": 0 the current line only, otherwise up to six lines
+  int32_t lyricsAlign = 1;   // "LyricsAlign": 0 left, 1 centre, 2 right
+  bool playing = false;      // the player is playing (chooses the message while nothing is loaded)
+};
+
+// One line of the pane as drawn: the window slot, where its wrapped text
+// lies, and whether it is the current line in highlight colour.
+struct PaneLine {
+  int slot = 0;
+  QRect rect;
+  bool highlight = false;
+};
+
+// The pane's text of a window line: the lyric text, or the comparison text
+// (empty when the line has none). Empty for an empty slot.
+QString paneText(const lyrics::LyricLine* line, PaneText which);
+
+// Where the lines of the window are drawn. One-sentence mode: slot 0 in
+// (0, 0, width, P). Otherwise slot 0 highlighted, then slots 1..5 while they
+// hold a line, each below the previous one, x 2 to width − 4, stopping after
+// the first line whose bottom lies below P. A line without text for this pane
+// takes no room and is left out.
+std::vector<PaneLine> layoutPaneLines(const lyrics::LyricWindow& window, const LyricsPaneParams& params,
+                                      const QFont& font);
+
+// Paints the pane at (0, 0) through painter (with the window's zoom on it):
+// "DispColor" everywhere, then the lines, or, when the store is not loaded,
+// the message for the player's state in "LyricsColor".
+void paintLyricsPane(QPainter& painter, const lyrics::LyricsStore& store, const Skin& skin, const QFont& font,
+                     const LyricsPaneParams& params);
+
+}  // namespace cadenzo::ui

@@ -1,0 +1,227 @@
+// The player window: owns the engine, the settings, the skin, the lyrics
+// store and timeline and the playlist, and drives them from the engine's
+// notifications, its timers, the soft-key menus and the mapped keys.
+//
+// Lifetime: the constructor makes the engine and the playlist; create() runs
+// the creation steps (menus, children, settings, skin, notifications,
+// timers, keys); start() opens the paths of the command line or the default
+// playlist. Closing the window (close button, Quit, command 1) runs the
+// shutdown steps once and saves everything; the object is deleted after the
+// event loop. User-interface thread only; the engine reaches it only through
+// posted events.
+#pragma once
+
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/map.h"
+#include "lyrics/lyrics_store.h"
+#include "lyrics/lyrics_timeline.h"
+#include "lyrics/player_control.h"
+#include "playlist/playlist_model.h"
+#include "settings/settings.h"
+#include "ui/main_view_painter.h"
+#include "ui/main_view_state.h"
+#include "ui/phone_window.h"
+#include "ui/player_commands.h"
+#include "ui/player_events.h"
+#include "ui/skin.h"
+#include "ui/soft_key_menus.h"
+
+namespace cadenzo::ui {
+
+class HotKeys;
+class PlaylistListView;
+class ZoomedCanvas;
+
+// The filter of Open File and Add File, handed to the file browser as one text.
+inline constexpr char kOpenFilesFilter[] =
+    "MP3 Files (*.MP3)|*.mp3|RMP Files (*.RMP)|*.rmp|MP2 Files (*.mp2)|*.mp2|MPA Files (*.mpa)|*.mpa|"
+    "Ogg Vorbis Files (*.ogg)|*.ogg|Wave Files (*.wav)|*.wav|Playlist Files (*.m3u;*.pls)|*.m3u;*.pls|"
+    "All Files (*.*)|*.*||";
+inline constexpr char kSavePlaylistFilter[] = "Playlist (*.m3u;*.pls)";
+
+// Timer periods, ms.
+inline constexpr int kLyricsTickMs = 333;     // timer 1
+inline constexpr int kVolumeShownMs = 3000;   // timer 3, one-shot
+inline constexpr int kVolumePollMs = 2000;    // timer 4
+inline constexpr int kStartingPollMs = 250;   // timer 7
+
+// One volume step: 2% of 65535.
+inline constexpr double kVolumeStep = 1310.7;
+// The new value of one channel of the wave volume (0..65535) after a step.
+int32_t steppedVolume(int32_t channel, bool up);
+// max(left, right) × 100 / 65535 of a wave volume (left in the low word).
+int32_t volumePercent(uint32_t waveVolume);
+
+class MainWindow : public PhoneWindow,
+                   public PlayerCommands,
+                   public playlist::PlaylistHost,
+                   public lyrics::TimelineListener,
+                   public MenuQueries {
+ public:
+  MainWindow(QSize screen, int zoom);
+  ~MainWindow() override;
+
+  // The creation steps; false when the window cannot be made.
+  bool create();
+  // The start rule: with paths, replace the playlist with them and play;
+  // without, the default playlist with Resume and PlayOnStart.
+  void start(const std::vector<std::string>& paths);
+  // Paths a later start handed over: as start() with paths.
+  void openForwardedPaths(const std::vector<std::string>& paths);
+  // A command identifier from a menu, a key or a later start; unknown ones
+  // are dropped.
+  void runCommand(int command);
+  // Called once the shutdown steps are done (the program then quits).
+  std::function<void()> onShutDown;
+  bool isShutDown() const { return shutDown_; }
+
+  // For the program's observers and tests.
+  PlayerEngine* engine() const { return engine_.get(); }
+  playlist::PlaylistModel& playlist() { return model_; }
+  settings::Settings& settings() { return settings_; }
+  const Skin& skin() const { return skin_; }
+  lyrics::LyricsTimeline& timeline() { return timeline_; }
+  PlaylistListView* listView() const { return list_; }
+  HotKeys* hotKeys() const { return hotKeys_; }
+  SoftKeyMenus* menus() const { return menus_; }
+  // The view state the main view shows now.
+  const MainViewState& viewState() const { return drawn_; }
+  uint32_t lastActivityMs() const { return lastActivityMs_; }
+
+  // PlayerCommands
+  void openFiles(bool add) override;
+  void moveSelectedRows(bool up) override;
+  void deleteSelectedRows() override;
+  void deleteAllRows() override;
+  void savePlaylistAs() override;
+  void playPause() override;
+  void playStop() override;
+  void stop() override;
+  void previous() override;
+  void next() override;
+  void rewind() override;
+  void fastForward() override;
+  void cycleRepeat() override;
+  void setRepeat(int mode) override;
+  void toggleShuffle() override;
+  void changeVolume(bool up) override;
+  void lyricsCommand(int command) override;
+  void showMapping() override;
+  void showAbout() override;
+  void quit() override;
+  void showWindow() override;
+
+  // PlaylistHost
+  void loadLyrics(const std::string& audioPath) override;
+  bool lyricsLoaded() const override;
+  void dropLyrics() override;
+  void clearAbMarks() override;
+  void discardStateMessages() override;
+  void refreshView() override;
+  void hideVolumeIndication() override;
+  void playOptionsChanged() override;
+  playlist::RowState rowState(int32_t row) const override;
+
+  // TimelineListener
+  void lyricsPaneChanged() override;
+  void comparisonPaneChanged() override;
+  void statusSymbolChanged() override;
+  void markerAreasChanged() override;
+  void timeDisplayChanged() override;
+  void panesRearranged() override;
+
+  // MenuQueries
+  int32_t repeatMode() const override;
+  bool shuffleOn() const override;
+  bool lyricsItemChecked(int commandId) const override;
+
+ protected:
+  void customEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct EngineDeleter {
+    void operator()(PlayerEngine* engine) const { mapDestroy(engine); }
+  };
+
+  // Creation (main_window_create.cpp).
+  void createMenus();
+  void createChildren();
+  void loadSettings();
+  void createDrawingObjects();
+  void releaseDrawingObjects();
+  void startTimers();
+  void registerKeys();
+
+  // Notifications (main_window_notify.cpp).
+  void onPlayerState(int32_t state, bool failed);
+  void onPeakLevels(int32_t left, int32_t right);
+  void onStreamTitle();
+  void onStartingTick();
+
+  // Drawing (main_window_view.cpp).
+  MainViewState gatherViewState();
+  void paintMainView(QPainter& painter, const QRect& dirty);
+  void paintPane(QPainter& painter, bool comparison);
+  void applyShowMode();
+  void onTitleScrollTick(bool secondLine);
+  void updateMarqueeTimers();
+
+  // Timers and volume (main_window_timers.cpp).
+  void onLyricsTick();
+  void onVolumePoll();
+  void endVolumeDisplay();
+
+  // Shutdown (main_window_shutdown.cpp).
+  void shutDown();
+  bool belongsToWindow(const QObject* object) const;
+
+  std::unique_ptr<PlayerEngine, EngineDeleter> engine_;
+  settings::Settings settings_;
+  Skin skin_;
+  lyrics::LyricsStore lyricsStore_;
+  lyrics::EnginePlayerControl playerControl_;
+  lyrics::LyricsTimeline timeline_;
+  PlayerEventBridge events_;
+  playlist::PlaylistModel model_;
+
+  // Children, owned through Qt's parent.
+  PlaylistListView* list_ = nullptr;
+  ZoomedCanvas* lyricsPane_ = nullptr;
+  ZoomedCanvas* comparisonPane_ = nullptr;
+  SoftKeyMenus* menus_ = nullptr;
+  HotKeys* hotKeys_ = nullptr;
+
+  // Background layer, fonts and the two marquees.
+  MainViewPainter painter_;
+  int32_t paneHeight_ = 0;  // P of the lyrics panes; 0 in display mode 0
+
+  MainViewState drawn_;  // what the main view shows; every redraw goes through it
+  int32_t peakLeft_ = 0;
+  int32_t peakRight_ = 0;
+  bool volumeShown_ = false;
+  uint32_t lastVolume_ = 0;  // the wave volume last drawn
+
+  QTimer lyricsTimer_;       // 1
+  QTimer volumeEndTimer_;    // 3
+  QTimer volumePollTimer_;   // 4
+  QTimer titleTimer_;        // 5
+  QTimer secondLineTimer_;   // 6
+  QTimer startingTimer_;     // 7
+
+  bool active_ = false;
+  uint32_t lastActivityMs_ = 0;
+  bool openingFiles_ = false;  // Open File / Add File is up
+  bool closeWanted_ = false;   // a close waits for the page on top to go
+  bool shutDown_ = false;
+};
+
+}  // namespace cadenzo::ui

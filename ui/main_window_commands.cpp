@@ -1,0 +1,123 @@
+// The player window's commands: what a menu item, a mapped key or a later
+// start asks for. The general table (command_dispatch) maps identifiers to
+// these operations.
+#include "dialogs/about_page.h"
+#include "dialogs/file_browser.h"
+#include "ui/command_dispatch.h"
+#include "ui/hot_keys.h"
+#include "ui/main_window.h"
+#include "ui/mapping_page.h"
+#include "ui/playlist_list_view.h"
+
+namespace cadenzo::ui {
+
+void MainWindow::runCommand(int command) {
+  if (shutDown_) return;
+  dispatchCommand(command, *this);
+}
+
+void MainWindow::openFiles(bool add) {
+  if (openingFiles_) return;
+  openingFiles_ = true;
+  const std::optional<std::vector<std::string>> paths =
+      dialogs::FileBrowser::BrowseOpen(this, kOpenFilesFilter, settings_.lastDir, true);
+  if (paths && !shutDown_) {
+    list_->setUpdatesEnabled(false);
+    model_.openFiles(*paths, add);
+    list_->setUpdatesEnabled(true);
+  }
+  openingFiles_ = false;
+  refreshView();
+}
+
+void MainWindow::moveSelectedRows(bool up) {
+  const std::vector<int> rows = list_->selectedRows();
+  if (rows.empty()) return;
+  // Refused as a whole when a selected row is already at the end it moves to.
+  if (up && rows.front() == 0) return;
+  if (!up && rows.back() == model_.getEntryCount() - 1) return;
+  if (up) {
+    for (int row : rows) model_.moveUp(row);
+  } else {
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) model_.moveDown(*row);
+  }
+  refreshView();
+}
+
+void MainWindow::deleteSelectedRows() {
+  const std::vector<int> rows = list_->selectedRows();
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) model_.deleteEntry(*row);
+  list_->selectRow(list_->currentRow());
+  refreshView();
+}
+
+void MainWindow::deleteAllRows() {
+  for (int32_t row = model_.getEntryCount() - 1; row >= 0; --row) model_.deleteEntry(row);
+  refreshView();
+}
+
+void MainWindow::savePlaylistAs() {
+  const std::optional<std::string> path = dialogs::FileBrowser::BrowseSave(this, kSavePlaylistFilter, settings_.lastDir);
+  if (path && !shutDown_) model_.savePlaylistFile(*path);
+}
+
+void MainWindow::playPause() { model_.playPause(list_->selectedRow()); }
+
+void MainWindow::playStop() { model_.playStop(list_->selectedRow()); }
+
+void MainWindow::stop() { model_.stop(); }
+
+void MainWindow::previous() { model_.previous(); }
+
+void MainWindow::next() { model_.next(); }
+
+void MainWindow::rewind() {
+  model_.rewind();
+  refreshView();
+}
+
+void MainWindow::fastForward() {
+  model_.fastForward();
+  refreshView();
+}
+
+void MainWindow::cycleRepeat() { model_.cycleRepeat(); }
+
+void MainWindow::setRepeat(int mode) { model_.setRepeat(mode); }
+
+void MainWindow::toggleShuffle() { model_.toggleShuffle(); }
+
+void MainWindow::lyricsCommand(int command) {
+  timeline_.command(command);
+  refreshView();
+}
+
+void MainWindow::showMapping() {
+  MappingPage page(settings_.keyMap);
+  if (page.exec(this) == 1 && hotKeys_ != nullptr) {
+    // The new map acts at once.
+    hotKeys_->unregisterKeyMap();
+    hotKeys_->registerKeyMap(settings_.keyMap);
+  }
+}
+
+void MainWindow::showAbout() { dialogs::AboutPage::open(this); }
+
+void MainWindow::quit() { close(); }
+
+void MainWindow::showWindow() {
+  if (shutDown_) return;
+  if (isHidden() || isMinimized()) showNormal();
+  raise();
+  activateWindow();
+}
+
+// ---- MenuQueries
+
+int32_t MainWindow::repeatMode() const { return settings_.repeat; }
+
+bool MainWindow::shuffleOn() const { return settings_.shuffle != 0; }
+
+bool MainWindow::lyricsItemChecked(int commandId) const { return timeline_.isChecked(commandId); }
+
+}  // namespace cadenzo::ui

@@ -1,0 +1,163 @@
+#include "ui/mapping_page.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "ui/command_dispatch.h"
+#include "ui/virtual_keys.h"
+
+namespace cadenzo::ui {
+
+MappingPage::MappingPage(settings::KeyMap& map, QWidget* parent)
+    : Page("Mapping", parent), map_(map), list_(new QTreeWidget(this)), hint_(new QLabel(kHint, this)) {
+  list_->setColumnCount(2);
+  list_->setHeaderLabels({"Action", "Key"});
+  list_->setRootIsDecorated(false);
+  list_->setIndentation(0);
+  list_->setUniformRowHeights(true);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->header()->setStretchLastSection(false);
+  list_->header()->setSectionsMovable(false);
+  list_->installEventFilter(this);
+  setFocusProxy(list_);
+
+  for (const MappableCommand& command : mappableCommands()) {
+    rows_.push_back({command.id, std::nullopt});
+    new QTreeWidgetItem(list_, {QString::fromLatin1(command.text), QString()});
+  }
+  showMap(map_);
+  list_->setCurrentItem(list_->topLevelItem(0));
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(list_);
+  layout->addWidget(hint_);
+
+  setSoftKeys({"Done", nullptr, [this] { done(); }}, {"Reset", nullptr, [this] { resetMap(); }});
+}
+
+QString MappingPage::hintText() const { return hint_->text(); }
+
+void MappingPage::resetMap() {
+  setCapturing(false);
+  map_ = settings::resetKeyMap();
+  showMap(map_);
+}
+
+void MappingPage::done() {
+  setCapturing(false);
+  settings::KeyMap rebuilt;
+  for (const Row& row : rows_) {
+    if (row.key) rebuilt.push_back(*row.key);
+  }
+  map_ = std::move(rebuilt);
+  finish(1);
+}
+
+void MappingPage::backPressed() {
+  if (capturing_) {
+    setCapturing(false);
+    return;
+  }
+  const int row = selectedRow();
+  if (row < 0) return;
+  rows_[row].key.reset();
+  showRow(row);
+}
+
+bool MappingPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_) {
+    if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      return listKeyPressed(key->key(), key->modifiers());
+    }
+    if (event->type() == QEvent::Resize) fitColumns();
+  }
+  return Page::eventFilter(watched, event);
+}
+
+void MappingPage::showMap(const settings::KeyMap& map) {
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    rows_[i].key.reset();
+    // A command mapped twice shows its first key; "Done" keeps only that one.
+    for (const settings::KeyMapping& entry : map) {
+      if (entry.command == rows_[i].command) {
+        rows_[i].key = entry;
+        break;
+      }
+    }
+    showRow(i);
+  }
+}
+
+void MappingPage::showRow(size_t index) {
+  const auto& key = rows_[index].key;
+  list_->topLevelItem(static_cast<int>(index))->setText(1, key ? keyName(key->keyCode) : QString(kNoKeyText));
+}
+
+int MappingPage::selectedRow() const {
+  QTreeWidgetItem* item = list_->currentItem();
+  return item ? list_->indexOfTopLevelItem(item) : -1;
+}
+
+bool MappingPage::listKeyPressed(int qtKey, Qt::KeyboardModifiers modifiers) {
+  if (qtKey == Qt::Key_Escape || qtKey == Qt::Key_Backspace) {
+    backPressed();
+    return true;
+  }
+  // A modifier is held down before the key it modifies.
+  if (qtKey == Qt::Key_Shift || qtKey == Qt::Key_Control || qtKey == Qt::Key_Alt || qtKey == Qt::Key_Meta ||
+      qtKey == Qt::Key_AltGr) {
+    return false;
+  }
+  const PhoneKey key = phoneKey(qtKey, modifiers);
+  if (capturing_) {
+    const int row = selectedRow();
+    if (row >= 0 && isCapturableKey(key.code)) {
+      assignKey(row, key.code, key.flags);
+    } else {
+      setCapturing(false);
+    }
+    return true;
+  }
+  if (key.code == kVkAction) {
+    setCapturing(true);
+    return true;
+  }
+  return false;  // moving through the rows
+}
+
+void MappingPage::setCapturing(bool capturing) {
+  capturing_ = capturing;
+  hint_->setText(capturing ? kCaptureHint : kHint);
+}
+
+void MappingPage::assignKey(size_t rowIndex, uint16_t code, uint8_t flags) {
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    auto& key = rows_[i].key;
+    if (i != rowIndex && key && key->keyCode == code && key->flags == flags) {
+      key.reset();
+      showRow(i);
+    }
+  }
+  rows_[rowIndex].key = settings::KeyMapping{flags, code, static_cast<uint16_t>(rows_[rowIndex].command)};
+  showRow(rowIndex);
+  setCapturing(false);
+}
+
+void MappingPage::fitColumns() {
+  const int width = list_->width() - list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_) -
+                    2 * list_->frameWidth();
+  if (width <= 0) return;
+  list_->setColumnWidth(0, width * 2 / 3);
+  list_->setColumnWidth(1, width / 3);
+}
+
+}  // namespace cadenzo::ui

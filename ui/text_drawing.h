@@ -1,0 +1,44 @@
+// Text in the two layouts the main view uses: one line bottom-aligned in an
+// area (title, second line, info text), and text wrapped to a width (lyrics
+// panes). Drawn through the caller's painter, so under the window's zoom the
+// glyphs are rendered at the zoomed size, never scaled up from a bitmap.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+
+class QPainter;
+
+namespace cadenzo::ui {
+
+// One line, left-aligned and bottom-aligned in area and clipped to it, the
+// text starting xShift pixels right of the area's left edge (negative: cut
+// off at the left). Transparent: only the glyphs are painted.
+void drawBottomLine(QPainter& painter, const QRect& area, const QString& text, const QFont& font,
+                    const QColor& color, int xShift = 0);
+
+// The top of a line drawn by drawBottomLine in area: the area's bottom minus
+// the font's line height.
+int bottomLineTop(const QRect& area, const QFont& font);
+
+// Horizontal placement of wrapped lines; the values of "LyricsAlign".
+enum class TextAlign : int { Left = 0, Centre = 1, Right = 2 };
+// "LyricsAlign": 1 centre, 2 right, anything else left.
+TextAlign textAlignFromSetting(int32_t lyricsAlign);
+
+// Text broken into lines of at most width pixels: at word boundaries, between
+// CJK characters, and inside a word only when the word alone is wider than
+// the width. Line feeds start new lines. A line is the font's line height,
+// or taller where a fallback font's glyphs need more.
+// The height of the wrapped text in pixels; 0 for an empty text.
+int wrappedTextHeight(const QString& text, const QFont& font, int width);
+
+// Draws the wrapped text from the top of rect (its width is the wrap width;
+// its height does not limit the drawing, the painter's clip does).
+void drawWrappedText(QPainter& painter, const QRect& rect, const QString& text, const QFont& font,
+                     const QColor& color, TextAlign align);
+
+}  // namespace cadenzo::ui
