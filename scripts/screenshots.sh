@@ -4,7 +4,7 @@
 # zoom 3, with the English and the Mandarin demo song, on Qt's offscreen
 # platform and the silent audio backend. Each shot is one start of the player
 # with its settings prepared in a fresh settings folder; the shot is taken a
-# little after the second lyric line has begun.
+# little after the second lyric line has begun. Last, the skin builder's window.
 #
 #   bash scripts/screenshots.sh [OUTPUT_FOLDER]     (default: docs/screenshots/)
 #
@@ -18,7 +18,7 @@ bash scripts/setup.sh
 
 build=${CADENZO_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja >/dev/null
-ninja -C "$build" cadenzo
+ninja -C "$build" cadenzo skinforge
 
 out=${1:-docs/screenshots}
 mkdir -p "$out"
@@ -64,4 +64,10 @@ for lang in en zh; do
     done
   done
 done
+if "$build/skinforge/skinforge" --screenshot "$out/skinforge.png"; then
+  echo "screenshots: $out/skinforge.png"
+else
+  echo "screenshots: no screenshot $out/skinforge.png" >&2
+  failed=1
+fi
 exit "$failed"
