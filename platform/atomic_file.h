@@ -11,7 +11,8 @@ namespace cadenzo::platform {
 // temporary file is removed; returns false.
 bool writeFileAtomically(const std::string& path, std::string_view contents);
 
-// Whole file; false when it cannot be read.
+// Whole regular file; false when it cannot be read or is not a regular file
+// (a folder, FIFO or device).
 bool readWholeFile(const std::string& path, std::string& contents);
 
 }  // namespace cadenzo::platform

@@ -557,6 +557,11 @@ TEST(AtomicFile, ReadWholeFile) {
   std::string s = "stale";
   EXPECT_FALSE(readWholeFile(folder + "/missing", s));
   EXPECT_FALSE(readWholeFile(folder, s));
+  // Neither may block: a FIFO without a writer, a device without an end.
+  ASSERT_EQ(::mkfifo((folder + "/fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(readWholeFile(folder + "/fifo", s));
+  EXPECT_FALSE(readWholeFile("/dev/zero", s));
+  EXPECT_EQ(s, "stale");
   std::string big(200000, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
   writeRaw(folder + "/big", big);
