@@ -129,6 +129,8 @@ bool quickOpen(FileReader& reader, int64_t fileSize, MpegLayout& layout) {
     p = findSync(reader);
   }
   layout.format = first;
+  layout.firstFrameAt = p;
+  layout.seekFrameBytes = first.frameBytes;
 
   uint64_t frames = 0;
   if (!readVbrFrameCount(reader, p, first, frames)) return false;
@@ -144,6 +146,7 @@ bool quickOpen(FileReader& reader, int64_t fileSize, MpegLayout& layout) {
   }
   layout.totalSamples = frames * samplesPerFrame;
   layout.format.frameBytes = clampToInt32(size / frames);
+  layout.seekFrameBytes = clampToInt32((size - static_cast<uint64_t>(p)) / frames);
   // size × 8 / seconds without forming size × 8, then rounded to kbit/s.
   const uint64_t bitsPerSecond = saturatingAdd(saturatingMultiply(size / seconds, 8), (size % seconds) * 8 / seconds);
   layout.format.bitrate = clampToInt32(bitsPerSecond / 1000 + (bitsPerSecond % 1000 >= 500 ? 1 : 0));
@@ -167,6 +170,7 @@ bool scanAllFrames(FileReader& reader, MpegLayout& layout) {
   uint64_t sumBitrates = 0;
   MpegHeader first;  // the first frame still counted
   MpegHeader last;   // the frame accepted last
+  int64_t firstAt = 0;
   int64_t lastAt = 0;
   bool chained = false;          // p was reached through a counted frame's length
   bool lastUnconfirmed = false;  // last came from a search and nothing followed it yet
@@ -188,7 +192,10 @@ bool scanAllFrames(FileReader& reader, MpegLayout& layout) {
       if (p == kFailed || !readWordAt(reader, p, word)) break;
       continue;
     }
-    if (count == 0) first = header;
+    if (count == 0) {
+      first = header;
+      firstAt = p;
+    }
     ++count;
     sumBytes += static_cast<uint64_t>(header.frameBytes);
     sumBitrates += static_cast<uint64_t>(header.bitrate);
@@ -203,6 +210,8 @@ bool scanAllFrames(FileReader& reader, MpegLayout& layout) {
 
   layout.format = first;
   layout.format.frameBytes = clampToInt32(sumBytes / count);
+  layout.firstFrameAt = firstAt;
+  layout.seekFrameBytes = layout.format.frameBytes;
   layout.format.bitrate =
       static_cast<int32_t>(static_cast<double>(sumBitrates) / static_cast<double>(count) + 0.5);
   layout.totalSamples = count * static_cast<uint64_t>(first.samplesPerFrame);
@@ -229,11 +238,14 @@ bool seekByCounting(FileReader& reader, const MpegHeader& stream, uint64_t g) {
   }
 }
 
-// Jumps to g average frames from the start and takes the next sync there.
-bool seekByAverage(FileReader& reader, const MpegHeader& stream, uint64_t g) {
-  const uint64_t frameBytes = stream.frameBytes > 0 ? static_cast<uint64_t>(stream.frameBytes) : 0;
-  if (frameBytes != 0 && g > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) / frameBytes) return false;
-  if (reader.seek(static_cast<int64_t>(g * frameBytes), FileReader::kFromBegin) == kFailed) return false;
+// Jumps g average frames past the first frame and takes the next sync there.
+bool seekByAverage(FileReader& reader, const MpegLayout& layout, uint64_t g) {
+  const MpegHeader& stream = layout.format;
+  const uint64_t frameBytes = layout.seekFrameBytes > 0 ? static_cast<uint64_t>(layout.seekFrameBytes) : 0;
+  const uint64_t start = layout.firstFrameAt > 0 ? static_cast<uint64_t>(layout.firstFrameAt) : 0;
+  const uint64_t room = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) - start;
+  if (frameBytes != 0 && g > room / frameBytes) return false;
+  if (reader.seek(static_cast<int64_t>(start + g * frameBytes), FileReader::kFromBegin) == kFailed) return false;
   return findSyncLike(reader, stream.mpegVersion, stream.mpegLayer) != kFailed;
 }
 
@@ -292,7 +304,7 @@ bool seekMpegStream(FileReader& reader, const MpegLayout& layout, bool scanCompl
   const int64_t before = reader.seek(0, FileReader::kFromCurrent);
   if (before == kFailed) return false;
   const uint64_t g = targetFrame / static_cast<uint64_t>(stream.samplesPerFrame);
-  const bool ok = scanCompletely ? seekByCounting(reader, stream, g) : seekByAverage(reader, stream, g);
+  const bool ok = scanCompletely ? seekByCounting(reader, stream, g) : seekByAverage(reader, layout, g);
   if (!ok) reader.seek(before, FileReader::kFromBegin);
   return ok;
 }

@@ -16,6 +16,11 @@ namespace cadenzo::decoders {
 struct MpegLayout {
   MpegHeader format;
   uint64_t totalSamples = 0;  // sample frames
+  // Where the audio starts and its average frame length, for seeks by the
+  // average: a tag in front of the audio (cover art runs to hundreds of
+  // kilobytes) must not shift every seek target by its size.
+  int64_t firstFrameAt = 0;
+  int64_t seekFrameBytes = 0;
 };
 
 // Content detection on the first 4096 bytes (ID3v2, RIFF "RMP3" or WAVE with

@@ -691,17 +691,21 @@ TEST_P(MpegSeekTest, QuickOpenJumpsByTheAverageLength) {
   MpegLayout layout;
   ASSERT_TRUE(decoders::openMpegStream(reader, false, layout));
   const uint64_t spf = static_cast<uint64_t>(layout.format.samplesPerFrame);
-  const uint64_t average = static_cast<uint64_t>(layout.format.frameBytes);
+  // The average over the audio: the first frame's length without a VBR
+  // header, else the bytes from the first frame on per announced frame.
+  const bool vbr = layout.totalSamples != bytes.size() / static_cast<uint64_t>(mad[0].length) * spf;
+  const uint64_t average = vbr ? (bytes.size() - mad[0].offset) / (layout.totalSamples / spf) : mad[0].length;
   for (size_t g : {size_t{0}, size_t{1}, size_t{7}, mad.size() / 2, mad.size() - 2}) {
     ASSERT_TRUE(decoders::seekMpegStream(reader, layout, false, g * spf + spf / 2)) << g;
     const uint64_t at = static_cast<uint64_t>(reader.seek(0, FileReader::kFromCurrent));
-    // The first frame starting at or after g average lengths.
-    const auto landed = std::find_if(mad.begin(), mad.end(), [&](const MadFrame& f) { return f.offset >= g * average; });
+    // The first frame starting at or after g average lengths past the first frame.
+    const auto landed = std::find_if(mad.begin(), mad.end(),
+                                     [&](const MadFrame& f) { return f.offset >= mad[0].offset + g * average; });
     ASSERT_NE(landed, mad.end()) << g;
     EXPECT_EQ(at, landed->offset) << g;
   }
   reader.seek(1234, FileReader::kFromBegin);
-  const uint64_t pastEnd = (bytes.size() / average + 1) * spf;
+  const uint64_t pastEnd = ((bytes.size() - mad[0].offset) / average + 1) * spf;
   EXPECT_FALSE(decoders::seekMpegStream(reader, layout, false, pastEnd));
   EXPECT_EQ(reader.seek(0, FileReader::kFromCurrent), 1234) << "a failed seek leaves the reader";
 }
@@ -730,6 +734,35 @@ TEST(MpegSeek, CbrQuickSeekLandsOnFrameG) {
   for (size_t g = 0; g < mad.size(); ++g) {
     ASSERT_TRUE(decoders::seekMpegStream(reader, layout, false, g * 1152));
     ASSERT_EQ(reader.seek(0, FileReader::kFromCurrent), static_cast<int64_t>(mad[g].offset)) << g;
+  }
+}
+
+TEST(MpegSeek, ATagInFrontMovesEveryQuickSeekByItsSize) {
+  // Cover art in an ID3v2 tag is often hundreds of kilobytes: a seek that
+  // counted it as audio would play seconds away from the position it reports.
+  for (const char* name : {"mpeg1-l3-cbr128-stereo-44100.mp3", "mpeg1-l3-vbr-stereo-44100.mp3"}) {
+    SCOPED_TRACE(name);
+    const Bytes base = fixtureBytes(name);
+    Bytes tagged = id3v2Tag(Bytes(100000, 0));
+    const size_t tagSize = tagged.size();
+    append(tagged, base);
+    FileReader plainReader;
+    FileReader taggedReader;
+    ASSERT_TRUE(plainReader.open(writeFile(base)));
+    ASSERT_TRUE(taggedReader.open(writeFile(tagged)));
+    MpegLayout plain;
+    MpegLayout withTag;
+    ASSERT_TRUE(decoders::openMpegStream(plainReader, false, plain));
+    ASSERT_TRUE(decoders::openMpegStream(taggedReader, false, withTag));
+    const size_t frames = madFrames(base).size();
+    for (size_t g : {size_t{0}, size_t{1}, frames / 2, frames - 2}) {
+      const uint64_t target = g * 1152;
+      ASSERT_TRUE(decoders::seekMpegStream(plainReader, plain, false, target)) << g;
+      ASSERT_TRUE(decoders::seekMpegStream(taggedReader, withTag, false, target)) << g;
+      EXPECT_EQ(taggedReader.seek(0, FileReader::kFromCurrent),
+                plainReader.seek(0, FileReader::kFromCurrent) + static_cast<int64_t>(tagSize))
+          << g;
+    }
   }
 }
 
