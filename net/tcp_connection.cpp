@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <memory>
+
+#include "net/name_lookup.h"
 
 namespace cadenzo::net {
 namespace {
@@ -19,10 +20,6 @@ using Clock = std::chrono::steady_clock;
 uint32_t elapsedMs(Clock::time_point since) {
   return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
 }
-
-struct AddrInfoFree {
-  void operator()(addrinfo* list) const { freeaddrinfo(list); }
-};
 
 }  // namespace
 
@@ -70,15 +67,14 @@ TcpConnection::Result TcpConnection::connectOne(const void* address, unsigned ad
 
 TcpConnection::Result TcpConnection::connect(const std::string& host, uint16_t port, uint32_t limitMs) {
   close();
-  if (stop_.load()) return Result::kStopped;
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV;
-  addrinfo* found = nullptr;
   const Clock::time_point start = Clock::now();
-  if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return Result::kError;
-  std::unique_ptr<addrinfo, AddrInfoFree> list(found);
+  AddressList list;
+  switch (lookUpHost(host, port, stop_, limitMs, list)) {
+    case LookupResult::kOk: break;
+    case LookupResult::kStopped: return Result::kStopped;
+    case LookupResult::kTimedOut: return Result::kTimedOut;
+    case LookupResult::kError: return Result::kError;
+  }
   Result last = Result::kError;
   for (const addrinfo* entry = list.get(); entry != nullptr; entry = entry->ai_next) {
     const uint32_t spent = elapsedMs(start);

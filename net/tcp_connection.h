@@ -28,7 +28,7 @@ class TcpConnection {
 
   // Resolves host (a name, an IPv4 literal or an IPv6 literal without
   // brackets) and connects to its addresses in turn until one accepts, within
-  // limitMs in all. Name resolution itself is not interruptible.
+  // limitMs in all, the name lookup included.
   Result connect(const std::string& host, uint16_t port, uint32_t limitMs);
   // Sends all of bytes, waiting at most limitMs for room each time.
   Result sendAll(const std::string& bytes, uint32_t limitMs);
