@@ -58,7 +58,7 @@ std::string HttpStreamReader::url() const {
 
 bool HttpStreamReader::setBufferBlocks(int32_t blocks) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (pool_.blockCount() != 0 || blocks < 2) return false;
+  if (pool_.blockCount() != 0 || blocks < 2 || blocks > kMaxBufferBlocks) return false;
   bufferBlocks_ = blocks;
   if (prebufferBlocks_ > blocks) prebufferBlocks_ = blocks;
   return true;

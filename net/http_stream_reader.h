@@ -50,8 +50,11 @@ class HttpStreamReader {
   bool setUrl(const std::string& url);
   std::string url() const;
 
-  // Refused while the pool holds blocks or for fewer than 2; lowers the
-  // prebuffer to the new size when it is larger.
+  // The largest pool, 128 MiB: a size from a damaged settings file must not
+  // have the open allocate until the machine runs out of memory.
+  static constexpr int32_t kMaxBufferBlocks = 65536;
+  // Refused while the pool holds blocks, for fewer than 2 or more than
+  // kMaxBufferBlocks; lowers the prebuffer to the new size when it is larger.
   bool setBufferBlocks(int32_t blocks);
   int32_t bufferBlocks() const;
   // Refused for fewer than 2 or more than the pool.

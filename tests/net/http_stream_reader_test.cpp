@@ -273,6 +273,8 @@ TEST(ReaderOptionsTest, SetterRefusals) {
   EXPECT_FALSE(reader.setBufferBlocks(1));
   EXPECT_FALSE(reader.setBufferBlocks(0));
   EXPECT_FALSE(reader.setBufferBlocks(-4));
+  EXPECT_FALSE(reader.setBufferBlocks(HttpStreamReader::kMaxBufferBlocks + 1));
+  EXPECT_FALSE(reader.setBufferBlocks(100000000));
   EXPECT_EQ(reader.bufferBlocks(), 32);
   EXPECT_FALSE(reader.setPrebufferBlocks(40));
   EXPECT_FALSE(reader.setPrebufferBlocks(1));
@@ -283,6 +285,7 @@ TEST(ReaderOptionsTest, SetterRefusals) {
   EXPECT_EQ(reader.prebufferBlocks(), 8);
   EXPECT_TRUE(reader.setBufferBlocks(64));
   EXPECT_EQ(reader.prebufferBlocks(), 8) << "only lowered, never raised";
+  EXPECT_TRUE(reader.setBufferBlocks(HttpStreamReader::kMaxBufferBlocks));
   bool useProxy = true;
   std::string proxy = "x";
   reader.getProxy(useProxy, proxy);
