@@ -101,9 +101,9 @@ chord() {
 
 # music OUT "CHORD[:LEAD NOTES][:end] ..." - one word per bar.
 music() {
-  local outfile=$1 bars=() spec ch lead end bass pad arp name k=0
-  for spec in $2; do
-    IFS=: read -r ch lead end <<<"$spec"
+  local outfile=$1 bars=() chord_bar ch lead end bass pad arp name k=0
+  for chord_bar in $2; do
+    IFS=: read -r ch lead end <<<"$chord_bar"
     lead=${lead:--}
     IFS='|' read -r bass pad arp <<<"$(chord "$ch")"
     name="b$k"
