@@ -17,6 +17,12 @@ std::string utf16leBytesToUtf8(std::string_view bytes);
 
 bool isValidUtf8(std::string_view bytes);
 
+// bytes without a leading UTF-8 byte-order mark (Windows editors write one
+// before the first line of a text file).
+inline std::string_view withoutUtf8Bom(std::string_view bytes) {
+  return bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
+}
+
 // Text the original program read in the system's ANSI code page: the locale's
 // charset when the bytes are valid in it, else the charset uchardet detects
 // with confidence for the whole text, else Windows-1252. Never fails.

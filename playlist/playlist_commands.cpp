@@ -93,14 +93,35 @@ void PlaylistModel::endOfTrack(bool failed) {
   }
   const int32_t n = nextIndex(true, failed);
   if (n == -1) {
-    host_->refreshView();
-    // With shuffle the first call cleared the marks, so this one picks a
-    // random entry. Nothing plays.
-    openEntry(settings_.shuffle != 0 ? nextIndex(true, false) : 0);
+    stopAtEnd();
   } else if (failed) {
     openEntry(n);
   } else {
-    playEntry(n);
+    playOnFrom(n);
+  }
+}
+
+void PlaylistModel::stopAtEnd() {
+  host_->refreshView();
+  // With shuffle the first call cleared the marks, so this one picks a
+  // random entry. Nothing plays.
+  openEntry(settings_.shuffle != 0 ? nextIndex(true, false) : 0);
+}
+
+// A track ran to its end and the next entry's file is missing or unreadable:
+// the music goes on with the first entry after it that opens. Under Repeat
+// All that is at most one round; an entry that opens but cannot start ends
+// the search, since the next would not start either.
+void PlaylistModel::playOnFrom(int32_t n) {
+  for (int32_t tries = getEntryCount(); tries > 0; --tries) {
+    if (playEntry(n) || lastOpenSucceeded_) return;
+    // Not picked again by shuffle in this cycle.
+    if (settings_.shuffle != 0) entryAt(n)->played = true;
+    n = nextIndex(true, false);
+    if (n == -1) {
+      stopAtEnd();
+      return;
+    }
   }
 }
 

@@ -5,12 +5,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <string_view>
 #include <unordered_map>
 
 #include "platform/atomic_file.h"
 #include "platform/text.h"
-#include "skinfile/ini_reader.h"
+#include "playlist/file_uri.h"
 
 namespace cadenzo::playlist {
 
@@ -35,10 +36,9 @@ std::string_view trimTrailingSpaces(std::string_view text) {
   return text;
 }
 
-bool isPlayable(const std::string& path) {
-  if (isStreamAddress(path)) return true;
+bool exists(const std::string& path) {
   struct stat info {};
-  return !path.empty() && stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+  return stat(path.c_str(), &info) == 0;
 }
 
 std::string joinPath(std::string_view folder, std::string_view entry) {
@@ -48,10 +48,34 @@ std::string joinPath(std::string_view folder, std::string_view entry) {
   return joined;
 }
 
-std::optional<std::string> readText(const std::string& path) {
+// The file's text without a leading byte-order mark (editors put one before
+// "#EXTM3U" or "[playlist]", and it would otherwise spoil the first line).
+std::optional<std::string> readText(const std::string& path, int* systemError) {
   std::string bytes;
-  if (path.empty() || !platform::readWholeFile(path, bytes)) return std::nullopt;
-  return platform::ansiToUtf8(bytes);
+  if (path.empty() || !platform::readWholeFile(path, bytes)) {
+    if (systemError != nullptr) *systemError = path.empty() ? ENOENT : errno;
+    return std::nullopt;
+  }
+  return platform::ansiToUtf8(platform::withoutUtf8Bom(bytes));
+}
+
+// A title on one line, in UTF-8, so it cannot end the line early or make the
+// whole file read as another code page.
+std::string titleForLine(std::string_view title) {
+  std::string line = platform::isValidUtf8(title) ? std::string(title)
+                                                   : platform::utf16ToUtf8(platform::utf8ToUtf16(title));
+  std::replace(line.begin(), line.end(), '\r', ' ');
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  return line;
+}
+
+std::string absolutePath(const std::string& path) {
+  if (path.starts_with('/')) return path;
+  char* folder = getcwd(nullptr, 0);
+  if (folder == nullptr) return path;
+  std::string joined = joinPath(folder, path);
+  free(folder);
+  return joined;
 }
 
 void addEntry(Entries& entries, std::string_view folder, std::string_view entry,
@@ -106,19 +130,18 @@ std::string playlistFolder(std::string_view playlistPath) {
 }
 
 std::string resolvePlaylistEntry(std::string_view folder, std::string_view entry) {
-  std::string asWritten(entry);
-  if (isPlayable(asWritten)) return asWritten;
-  if (asWritten.find('\\') == std::string::npos) return joinPath(folder, entry);
-  std::string slashed = asWritten;
+  if (isStreamAddress(entry)) return std::string(entry);
+  if (std::optional<std::string> path = pathFromFileUri(entry)) return *path;
+  std::string asWritten = entry.starts_with('/') ? std::string(entry) : joinPath(folder, entry);
+  if (entry.find('\\') == std::string_view::npos || exists(asWritten)) return asWritten;
+  // Written on Windows; kept with "/" even while the file is missing.
+  std::string slashed(entry);
   std::replace(slashed.begin(), slashed.end(), '\\', '/');
-  if (isPlayable(slashed)) return slashed;
-  std::string joined = joinPath(folder, entry);
-  if (isPlayable(joined)) return joined;
-  return joinPath(folder, slashed);
+  return slashed.starts_with('/') ? slashed : joinPath(folder, slashed);
 }
 
-std::optional<Entries> readM3u(const std::string& path) {
-  const std::optional<std::string> text = readText(path);
+std::optional<Entries> readM3u(const std::string& path, int* systemError) {
+  const std::optional<std::string> text = readText(path, systemError);
   if (!text) return std::nullopt;
   const std::string folder = playlistFolder(path);
   Entries entries;
@@ -142,11 +165,11 @@ std::optional<Entries> readM3u(const std::string& path) {
   return entries;
 }
 
-std::optional<Entries> readPls(const std::string& path) {
-  skinfile::IniFile file;
-  if (!file.open(path)) return std::nullopt;
+std::optional<Entries> readPls(const std::string& path, int* systemError) {
+  const std::optional<std::string> text = readText(path, systemError);
+  if (!text) return std::nullopt;
   const std::string folder = playlistFolder(path);
-  const auto keys = iniSection(file.text(), "playlist");
+  const auto keys = iniSection(*text, "playlist");
   Entries entries;
   // Each entry needs its own "File<n>" key, so the key count bounds the loop.
   for (size_t n = 1; n <= keys.size(); ++n) {
@@ -159,11 +182,12 @@ std::optional<Entries> readPls(const std::string& path) {
   return entries;
 }
 
-std::optional<Entries> readPlaylistFile(const std::string& path) {
+std::optional<Entries> readPlaylistFile(const std::string& path, int* systemError) {
+  if (systemError != nullptr) *systemError = 0;
   if (!isPlaylistFile(path)) return std::nullopt;
   const size_t dot = path.rfind('.');
   const char first = path[dot + 1];
-  return first == 'm' || first == 'M' ? readM3u(path) : readPls(path);
+  return first == 'm' || first == 'M' ? readM3u(path, systemError) : readPls(path, systemError);
 }
 
 int32_t m3uDurationSeconds(int32_t durationMs) { return durationMs == 0 ? -1 : durationMs / 1000; }
@@ -173,11 +197,15 @@ std::string formatM3u(std::string_view folder, const Entries& entries) {
   std::string text = "#EXTM3U\n";
   for (const PlaylistFileEntry& entry : entries) {
     text += "#EXTINF:" + std::to_string(entry.durationSeconds) + ",";
-    if (entry.title) text += *entry.title;
+    if (entry.title) text += titleForLine(*entry.title);
     text += '\n';
-    const bool relative = !isStreamAddress(entry.path) && entry.path.size() > prefix.size() &&
-                          entry.path.starts_with(prefix);
-    text += relative ? std::string_view(entry.path).substr(prefix.size()) : std::string_view(entry.path);
+    const bool stream = isStreamAddress(entry.path);
+    if (!stream && needsFileUri(entry.path)) {
+      text += toFileUri(absolutePath(entry.path));
+    } else {
+      const bool relative = !stream && entry.path.size() > prefix.size() && entry.path.starts_with(prefix);
+      text += relative ? std::string_view(entry.path).substr(prefix.size()) : std::string_view(entry.path);
+    }
     text += '\n';
   }
   return text;

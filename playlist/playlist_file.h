@@ -36,27 +36,30 @@ bool isStreamAddress(std::string_view path);
 // path up to its last "/" (empty for a file in "/"), "." when it has none.
 std::string playlistFolder(std::string_view playlistPath);
 
-// The path for one entry of a playlist file in folder: the entry as written
-// when it is a stream address or an existing file; else, for an entry written
-// with "\" separators, the same with "/" when that exists; else the entry
-// joined to folder (with "/" separators when that exists, or nothing does).
-// The result need not exist; the model drops what is not playable.
+// The path for one entry of a playlist file in folder: a stream address as
+// written; a "file://" URI as the path it names; an absolute path as written;
+// anything else relative to folder (never to the working folder, which has
+// nothing to do with the playlist). An entry written with "\" separators
+// takes "/" instead unless the file exists as written. The result need not
+// exist: an entry whose file is missing stays in the playlist.
 std::string resolvePlaylistEntry(std::string_view folder, std::string_view entry);
 
 // Reads an M3U: "#EXTINF:<seconds>,<title>" gives the next entry's title, any
 // other "#" line is ignored, every other non-empty line is an entry. Lines end
-// with LF or CR LF; trailing spaces are removed. nullopt when the file cannot
-// be read.
-std::optional<std::vector<PlaylistFileEntry>> readM3u(const std::string& path);
+// with LF or CR LF; trailing spaces are removed; a leading byte-order mark is
+// skipped. nullopt when the file cannot be read, with the system's error code
+// in systemError when given.
+std::optional<std::vector<PlaylistFileEntry>> readM3u(const std::string& path, int* systemError = nullptr);
 
 // Reads a PLS: "File1", "File2", ... (ending at the first number missing) with
 // their optional "Title<n>", from the first section "[playlist]"; names are
-// case-sensitive. nullopt when the file cannot be read.
-std::optional<std::vector<PlaylistFileEntry>> readPls(const std::string& path);
+// case-sensitive. nullopt when the file cannot be read (systemError as above).
+std::optional<std::vector<PlaylistFileEntry>> readPls(const std::string& path, int* systemError = nullptr);
 
 // readM3u or readPls by isPlaylistFile's extension; nullopt for any other
-// extension or an unreadable file.
-std::optional<std::vector<PlaylistFileEntry>> readPlaylistFile(const std::string& path);
+// extension (systemError 0) or an unreadable file.
+std::optional<std::vector<PlaylistFileEntry>> readPlaylistFile(const std::string& path,
+                                                               int* systemError = nullptr);
 
 // The duration to write for an entry whose stream duration is durationMs
 // (0 when unknown): whole seconds, truncated, or -1.
@@ -64,7 +67,9 @@ int32_t m3uDurationSeconds(int32_t durationMs);
 
 // The M3U text for entries saved into folder: "#EXTM3U", then per entry its
 // "#EXTINF:<seconds>,<title>" line and its path, relative to folder when the
-// path begins with folder and "/" (case-sensitive). Every line ends with LF.
+// path begins with folder and "/" (case-sensitive). A path that cannot stand
+// on one UTF-8 line is written as a "file://" URI, and line breaks in a title
+// become spaces. Every line ends with LF.
 std::string formatM3u(std::string_view folder, const std::vector<PlaylistFileEntry>& entries);
 
 // Replaces the file at path with the M3U of entries (whatever its extension),

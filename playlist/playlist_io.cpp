@@ -1,4 +1,8 @@
 // Filling the playlist from folders and playlist files, and saving it.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "platform/paths.h"
 #include "playlist/folder_scan.h"
 #include "playlist/playlist_file.h"
@@ -17,15 +21,26 @@ int32_t PlaylistModel::addFolder(const std::string& folder) {
 
 bool PlaylistModel::addPlaylistEntry(const std::string& folder, const std::string& entry,
                                      const std::optional<std::string>& title) {
-  return addFile(resolvePlaylistEntry(folder, entry), title);
+  return addEntry(resolvePlaylistEntry(folder, entry), title, false);
+}
+
+bool PlaylistModel::loadPlaylistFile(const std::string& path) {
+  bool unreadable = false;
+  return loadEntries(path, unreadable);
 }
 
 // An entry that is itself a playlist is added as an ordinary entry, not
 // expanded, so a playlist naming itself cannot recurse.
-bool PlaylistModel::loadPlaylistFile(const std::string& path) {
-  const std::optional<std::vector<PlaylistFileEntry>> entries = readPlaylistFile(path);
+bool PlaylistModel::loadEntries(const std::string& path, bool& unreadable, std::string_view consequence) {
+  int error = 0;
+  const std::optional<std::vector<PlaylistFileEntry>> entries = readPlaylistFile(path, &error);
+  unreadable = !entries && error != 0 && error != ENOENT;
+  if (unreadable) {
+    std::fprintf(stderr, "cadenzo: cannot read playlist %s: %s%.*s\n", path.c_str(), std::strerror(error),
+                 static_cast<int>(consequence.size()), consequence.data());
+  }
   if (!entries) return false;
-  for (const PlaylistFileEntry& entry : *entries) addFile(entry.path, entry.title);
+  for (const PlaylistFileEntry& entry : *entries) addEntry(entry.path, entry.title, false);
   return true;
 }
 

@@ -54,13 +54,23 @@ bool PlaylistModel::isPlayable(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+bool PlaylistModel::isFolder(const std::string& path) {
+  struct stat info {};
+  return !isStreamAddress(path) && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool PlaylistModel::isDuplicate(const std::string& path) const {
   if (settings_.addExisting != 0) return false;
   return foldedPaths_.contains(foldCase(path));
 }
 
 bool PlaylistModel::addFile(const std::string& path, const std::optional<std::string>& title) {
-  if (engine_ == nullptr || isDuplicate(path) || !isPlayable(path)) return false;
+  return addEntry(path, title, true);
+}
+
+bool PlaylistModel::addEntry(const std::string& path, const std::optional<std::string>& title, bool mustExist) {
+  if (engine_ == nullptr || path.empty() || isDuplicate(path)) return false;
+  if (mustExist ? !isPlayable(path) : isFolder(path)) return false;
   auto entry = std::make_unique<PlaylistEntry>();
   if (title) {
     entry->listTitle = *title;
@@ -75,6 +85,7 @@ bool PlaylistModel::addFile(const std::string& path, const std::optional<std::st
 }
 
 void PlaylistModel::appendEntry(std::unique_ptr<PlaylistEntry> entry) {
+  everHadEntries_ = true;
   ++foldedPaths_[entry->foldedPath];
   entries_.push_back(std::move(entry));
   const int32_t row = getEntryCount() - 1;

@@ -17,6 +17,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -80,6 +81,7 @@ class PlaylistModel {
   bool isDuplicate(const std::string& path) const;
   // A stream address, or an existing file that is not a folder.
   static bool isPlayable(const std::string& path);
+  static bool isFolder(const std::string& path);
   static bool isStreamAddress(const std::string& path);
 
   // ---- Order
@@ -129,14 +131,16 @@ class PlaylistModel {
   void handleStateMessage(int32_t state, bool failed);
 
   // ---- Playlist files
-  // Appends the entries of an M3U or PLS file; false when the path is no
-  // playlist file or cannot be read.
+  // Appends the entries of an M3U or PLS file, those whose file is missing
+  // right now too (a drive not mounted yet must not cost the user the
+  // entries); false when the path is no playlist file or cannot be read, which
+  // is said once on stderr.
   bool loadPlaylistFile(const std::string& path);
   // Replaces the file with an M3U of the whole playlist; an empty playlist
   // leaves no file.
   bool savePlaylistFile(const std::string& path);
-  // One entry of a playlist file in folder: as written when that is
-  // playable, else joined to the folder.
+  // One entry of a playlist file in folder, resolved as resolvePlaylistEntry
+  // does and kept whether its file exists or not.
   bool addPlaylistEntry(const std::string& folder, const std::string& entry,
                         const std::optional<std::string>& title = std::nullopt);
   // The user folder's "cadenzo.m3u".
@@ -156,11 +160,20 @@ class PlaylistModel {
   void openFiles(const std::vector<std::string>& paths, bool add);
   // At exit: remembers the resume position, closes the player and, with
   // SaveDefPlayList, saves the default playlist; false when that save
-  // failed. Saving the settings is the caller's job.
+  // failed. A default playlist that could not be read at start is left as it
+  // is, and so is the file when the playlist was empty all along (only a user
+  // who emptied it deletes it). Saving the settings is the caller's job.
   bool shutdown();
 
  private:
   PlaylistEntry* entryAt(int32_t index) const;
+  // addFile's rules; with mustExist false a missing file is kept (an entry of
+  // a playlist file), an existing folder is still refused.
+  bool addEntry(const std::string& path, const std::optional<std::string>& title, bool mustExist);
+  // Reads a playlist file into the playlist; a file that exists but cannot be
+  // read sets unreadable and is said on stderr, with consequence after the
+  // reason.
+  bool loadEntries(const std::string& path, bool& unreadable, std::string_view consequence = {});
   void appendEntry(std::unique_ptr<PlaylistEntry> entry);
   void forgetPath(const PlaylistEntry& entry);
   void applyPlayerOptions();
@@ -171,6 +184,11 @@ class PlaylistModel {
   void stepTo(int32_t n);
   void playOrToggle(int32_t target, bool stopCurrent);
   void endOfTrack(bool failed);
+  // Nothing follows: open the first entry (or a random one) without playing.
+  void stopAtEnd();
+  // Plays n, or, when it cannot be opened, the first entry after it that
+  // opens, trying each entry at most once.
+  void playOnFrom(int32_t n);
   void playingStep();
 
   PlayerEngine* engine_;          // not owned; may be null
@@ -185,6 +203,13 @@ class PlaylistModel {
   int32_t currentIndex_ = -1;
   // Set by every open that reaches the player.
   bool lastOpenSucceeded_ = false;
+  // The playlist held an entry at some time in this run.
+  bool everHadEntries_ = false;
+  // The default playlist existed at start but could not be read.
+  bool defaultPlaylistUnreadable_ = false;
+  // The entry to resume could not be opened at start; until another entry
+  // opens, ResumeTrack and ResumeTime keep their values.
+  bool resumePending_ = false;
   std::mt19937 random_;
   std::vector<std::string> pluginExtensions_;
 };

@@ -1,32 +1,25 @@
 // The playlist at program start and exit, and the paths a start or the file
 // browser hands over.
-#include <sys/stat.h>
-
 #include "platform/paths.h"
 #include "playlist/playlist_file.h"
 #include "playlist/playlist_model.h"
 
 namespace cadenzo::playlist {
-namespace {
-
-bool isFolder(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-}  // namespace
 
 void PlaylistModel::startWithDefaultPlaylist() {
   if (settings_.saveDefPlayList == 0) return;
   // Held at 0 while loading, so that no add opens an entry.
   currentIndex_ = 0;
-  loadPlaylistFile(getDefaultPlaylistPath());
+  const std::string path = getDefaultPlaylistPath();
+  loadEntries(path, defaultPlaylistUnreadable_, "; it is kept as it is and not saved over");
   currentIndex_ = -1;
   if (settings_.resume != 0 && settings_.resumeTrack != -1 && settings_.resumeTrack < getEntryCount()) {
-    openEntry(settings_.resumeTrack);
+    // The resume entry's file may be missing only for now (a drive not
+    // mounted yet): its place is kept for the next start.
+    resumePending_ = !openEntry(settings_.resumeTrack);
     if (currentIndex_ == -1) {
       ensureCurrent();
-    } else {
+    } else if (!resumePending_) {
       seekTo(settings_.resumeTime);
       settings_.resumeTime = 0;
     }
@@ -52,6 +45,8 @@ void PlaylistModel::startWithPaths(const std::vector<std::string>& paths) {
 }
 
 void PlaylistModel::openFiles(const std::vector<std::string>& paths, bool add) {
+  // Done with nothing ticked is no choice: the playlist and playback stay.
+  if (paths.empty()) return;
   if (!add) clearPlaylist();
   for (const std::string& path : paths) {
     if (isPlaylistFile(path)) {
@@ -65,13 +60,14 @@ void PlaylistModel::openFiles(const std::vector<std::string>& paths, bool add) {
 }
 
 bool PlaylistModel::shutdown() {
-  if (settings_.resume != 0) {
+  if (settings_.resume != 0 && !(resumePending_ && currentIndex_ == settings_.resumeTrack)) {
     settings_.resumeTrack = currentIndex_;
     settings_.resumeTime = engine_ != nullptr ? mapGetPosition(engine_) : 0;
   }
   closePlayback();
   if (engine_ != nullptr) mapCloseDevice(engine_);
-  if (settings_.saveDefPlayList == 0) return true;
+  if (settings_.saveDefPlayList == 0 || defaultPlaylistUnreadable_) return true;
+  if (entries_.empty() && !everHadEntries_) return true;
   platform::makeFolders(platform::userFolder());
   return savePlaylistFile(getDefaultPlaylistPath());
 }

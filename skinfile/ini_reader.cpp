@@ -31,7 +31,7 @@ std::optional<std::string_view> sectionName(std::string_view line) {
 
 IniFile IniFile::fromBytes(std::string_view bytes) {
   IniFile file;
-  file.text_ = platform::ansiToUtf8(bytes);
+  file.text_ = platform::ansiToUtf8(platform::withoutUtf8Bom(bytes));
   file.open_ = true;
   return file;
 }

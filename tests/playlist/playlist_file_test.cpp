@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "playlist/file_uri.h"
 #include "skinfile/ini_reader.h"
 #include "tests/platform/test_home.h"
 
@@ -113,6 +114,10 @@ TEST(ReadM3u, Cases) {
       {"Windows absolute path", otherBackslashed + "\n", {{other + "/x.mp3", std::nullopt}}},
       {"absolute path as written", other + "/x.mp3\n", {{other + "/x.mp3", std::nullopt}}},
       {"missing file joined to folder", "gone.mp3\n", {{"gone.mp3", std::nullopt}}},
+      {"missing absolute path as written", "/gone/x.mp3\n", {{"/gone/x.mp3", std::nullopt}}},
+      {"byte-order mark", "\xEF\xBB\xBF#EXTM3U\na.mp3\n", {{"a.mp3", std::nullopt}}},
+      {"file URI", "#EXTINF:-1,T\nfile:///gone/line%0Afeed%20%E9.mp3\n", {{"/gone/line\nfeed \xE9.mp3", "T"}}},
+      {"file URI with localhost", "FILE://localhost/gone/x.mp3\n", {{"/gone/x.mp3", std::nullopt}}},
       {"stream address kept", "#EXTINF:-1,Radio\nhttp://radio.example:8000/live\n",
        {{"http://radio.example:8000/live", "Radio"}}},
       {"nested playlist is an entry", "inner.m3u\n", {{"inner.m3u", std::nullopt}}},
@@ -162,6 +167,7 @@ TEST(ReadPls, Cases) {
       {"other sections first", "[x]\nFile1=b c.mp3\n[playlist]\nFile1=sub\\d.mp3\n", {{"sub/d.mp3", std::nullopt}}},
       {"nested playlist is an entry", "[playlist]\nFile1=inner.m3u\n", {{"inner.m3u", std::nullopt}}},
       {"claims more than it holds", "[playlist]\nNumberOfEntries=999999\nFile999999=a.mp3\n", {}},
+      {"byte-order mark", "\xEF\xBB\xBF[playlist]\nFile1=a.mp3\n", {{"a.mp3", std::nullopt}}},
   };
   for (const ReadCase& c : cases) {
     const std::string path = music.root + "/list.pls";
@@ -220,6 +226,50 @@ TEST(SaveM3u, RelativeAbsoluteAndStreamLines) {
   // Case-sensitive folder test; a playlist in "/" holds paths without the root.
   EXPECT_EQ(formatM3u("/M", {{"/m/a.mp3", "A", 1}}), "#EXTM3U\n#EXTINF:1,A\n/m/a.mp3\n");
   EXPECT_EQ(formatM3u("", {{"/m/a.mp3", "A", 1}}), "#EXTM3U\n#EXTINF:1,A\nm/a.mp3\n");
+}
+
+// A name that cannot stand on a line as it is becomes a file URI; a title
+// loses its line breaks and its invalid bytes, so the file stays one UTF-8
+// line per field and reads back in the right code page.
+TEST(SaveM3u, OddNamesAndTitles) {
+  const Entries entries = {
+      {"/m/line\nfeed.mp3", "two\nlines\r", 1},
+      {"/m/caf\xE9.mp3", "caf\xE9", 2},
+      {"/m/50% off.mp3", "x", 3},
+  };
+  EXPECT_EQ(formatM3u("/m", entries),
+            "#EXTM3U\n#EXTINF:1,two lines \nfile:///m/line%0Afeed.mp3\n#EXTINF:2,caf\uFFFD\nfile:///m/caf%E9.mp3\n"
+            "#EXTINF:3,x\n50% off.mp3\n");
+}
+
+TEST(FileUri, Cases) {
+  const struct {
+    const char* uri;
+    std::optional<std::string> path;
+  } cases[] = {
+      {"file:///m/a.mp3", "/m/a.mp3"},
+      {"file:///m/a%20b%2Fc.mp3", "/m/a b/c.mp3"},
+      {"File://LocalHost/m/x", "/m/x"},
+      {"file:///m/100%.mp3", "/m/100%.mp3"},
+      {"file:///m/%zz%4", "/m/%zz%4"},
+      {"file:///m/%ff", "/m/\xFF"},
+      {"file:///m/%00x", std::nullopt},
+      {"file://server/share/x", std::nullopt},
+      {"file:relative", std::nullopt},
+      {"/m/a.mp3", std::nullopt},
+      {"http://radio/x", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pathFromFileUri(c.uri), c.path) << c.uri;
+  for (const std::string path : {"/a b/\n\r%/\xFF\xFE.mp3", "/plain-name_1.~mp3", "/東京.mp3"}) {
+    const std::string uri = toFileUri(path);
+    EXPECT_TRUE(uri.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~/:%") ==
+                std::string::npos)
+        << uri;
+    EXPECT_EQ(pathFromFileUri(uri), path);
+  }
+  EXPECT_TRUE(needsFileUri("/m/a\nb"));
+  EXPECT_TRUE(needsFileUri("/m/\xE9"));
+  EXPECT_FALSE(needsFileUri("/m/東京 50%.mp3"));
 }
 
 TEST(SaveM3u, RoundTripKeepsPathsAndTitles) {

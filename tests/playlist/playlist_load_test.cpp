@@ -122,12 +122,15 @@ TEST_F(LoadTest, LoadRefusesWhatIsNoReadablePlaylist) {
   EXPECT_EQ(model_->getEntryCount(), 0);
 }
 
+// A missing file stays (its drive may come back); a folder is no entry.
 TEST_F(LoadTest, AddPlaylistEntryJoinsTheFolder) {
-  make({{"a.wav", "x"}});
+  make({{"a.wav", "x"}, {"dir/", ""}});
   EXPECT_TRUE(model_->addPlaylistEntry(folder_, "a.wav", std::string("Title")));
   EXPECT_TRUE(model_->addPlaylistEntry("/nowhere", "http://127.0.0.1:9/s"));
-  EXPECT_FALSE(model_->addPlaylistEntry(folder_, "missing.wav"));
-  EXPECT_EQ(relativePaths(), (std::vector<std::string>{"a.wav", "+http://127.0.0.1:9/s"}));
+  EXPECT_TRUE(model_->addPlaylistEntry(folder_, "missing.wav"));
+  EXPECT_FALSE(model_->addPlaylistEntry(folder_, "dir"));
+  EXPECT_FALSE(model_->addPlaylistEntry(folder_, "A.WAV")) << "a duplicate is still refused";
+  EXPECT_EQ(relativePaths(), (std::vector<std::string>{"a.wav", "+http://127.0.0.1:9/s", "missing.wav"}));
   EXPECT_EQ(model_->getEntry(0)->listTitle, "Title");
 }
 
@@ -229,7 +232,7 @@ TEST_F(LoadTest, ShutdownRemembersPositionAndSavesDefaultPlaylist) {
   host_.attach(model_.get());
 }
 
-TEST_F(LoadTest, ShutdownWithEmptyPlaylistLeavesNoFile) {
+TEST_F(LoadTest, ShutdownWithEmptiedPlaylistLeavesNoFile) {
   platform::makeFolders(platform::userFolder());
   writeText(PlaylistModel::getDefaultPlaylistPath(), "#EXTM3U\nold.wav\n");
   const struct {
@@ -237,6 +240,8 @@ TEST_F(LoadTest, ShutdownWithEmptyPlaylistLeavesNoFile) {
     bool fileLeft;
   } cases[] = {{0, true}, {1, false}};
   for (const auto& c : cases) {
+    addAll({tone("a.wav")});
+    ASSERT_TRUE(model_->deleteEntry(0));
     settings_.saveDefPlayList = c.saveDefPlayList;
     EXPECT_TRUE(model_->shutdown());
     EXPECT_EQ(access(PlaylistModel::getDefaultPlaylistPath().c_str(), F_OK) == 0, c.fileLeft);

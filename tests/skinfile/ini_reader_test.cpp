@@ -39,6 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"Plain", "[S]\nK=v\n", "S", "K", "v"},
         LookupCase{"LastLineWithoutLineEnd", "[S]\nK=v", "S", "K", "v"},
         LookupCase{"CrLfLineEnds", "[S]\r\nA=1\r\nK=v w\r\n", "S", "K", "v w"},
+        LookupCase{"ByteOrderMarkBeforeTheFirstSection", "\xEF\xBB\xBF[S]\r\nK=v\r\n", "S", "K", "v"},
         LookupCase{"CrLfAndTrailingSpaces", "[S]\r\nK=v  \r\n", "S", "K", "v"},
         LookupCase{"LeadingSpacesKept", "[S]\nK=  v  \n", "S", "K", "  v"},
         LookupCase{"TrailingTabKept", "[S]\nK=v\t\n", "S", "K", "v\t"},
