@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/resource.h>
@@ -8,8 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -782,6 +785,81 @@ TEST(AtomicFile, ReadWholeFile) {
   writeRaw(folder + "/big", big);
   ASSERT_TRUE(readWholeFile(folder + "/big", s));
   EXPECT_EQ(s, big);
+}
+
+struct TempNameCase {
+  std::string name;
+  bool ours;
+};
+
+const std::vector<TempNameCase>& tempNameCases() {
+  static const std::vector<TempNameCase> cases = {
+      {".registry.reg.Ab3dE5gH.tmp", true},
+      {".cadenzo.m3u.zzzzzzzz.tmp", true},
+      {".x.00000000.tmp", true},
+      {"..hidden.ABCDEFGH.tmp", true},                        // the target's own name starts with a dot
+      {"." + std::string(64, 'n') + ".aB3dE5gH.tmp", true},  // a long name, cut
+      {"." + std::string(63, 'n') + ".aB3dE5gH.tmp", true},  // cut before a two-byte character
+      {"." + std::string(65, 'n') + ".aB3dE5gH.tmp", false},
+      {"..Ab3dE5gH.tmp", false},                             // no target name
+      {".Ab3dE5gH.tmp", false},
+      {"registry.reg.Ab3dE5gH.tmp", false},                  // no leading dot
+      {"x.registry.reg.Ab3dE5gH.tmp", false},
+      {".registry.reg.Ab3dE5g.tmp", false},                  // seven characters
+      {".registry.reg.Ab3dE5gHi.tmp", false},                // nine
+      {".registry.reg.Ab3d-5gH.tmp", false},
+      {".registry.reg.Ab3d\xC3\xA9gH.tmp", false},
+      {".registry.reg.Ab3dE5gH.TMP", false},
+      {".registry.reg.Ab3dE5gH.tmp~", false},
+      {".registry.reg.Ab3dE5gH", false},
+      {".registry.reg.tmp", false},
+      {"registry.reg", false},
+      {"registry.reg.bad", false},
+      {"", false},
+  };
+  return cases;
+}
+
+TEST(AtomicFile, TempNamesAreRecognisedExactly) {
+  for (const auto& c : tempNameCases()) EXPECT_EQ(isAtomicTempName(c.name), c.ours) << c.name;
+}
+
+void setAge(const std::string& path, std::chrono::seconds age) {
+  const timespec when{std::time(nullptr) - static_cast<time_t>(age.count()), 0};
+  const timespec times[2] = {when, when};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+TEST(AtomicFile, OnlyStaleTempFilesAreRemoved) {
+  using std::chrono::minutes;
+  const std::string folder = test::freshFolder();
+  const std::string elsewhere = test::freshFolder();
+  const auto plant = [&](const std::string& name, minutes age) {
+    writeRaw(folder + "/" + name, "left over");
+    setAge(folder + "/" + name, age);
+  };
+  plant(".registry.reg.Ab3dE5gH.tmp", minutes(11));
+  plant(".cadenzo.m3u.zzzzzzzz.tmp", minutes(600));
+  plant(".registry.reg.Fr3shN0w.tmp", minutes(9));
+  for (const auto& c : tempNameCases())
+    if (!c.ours && !c.name.empty()) plant(c.name, minutes(600));
+  // A link and a folder with our names stay, and so does what the link names.
+  writeRaw(elsewhere + "/target", "not ours");
+  fs::create_symlink(elsewhere + "/target", folder + "/.link.Ab3dE5gH.tmp");
+  setAge(folder + "/.link.Ab3dE5gH.tmp", minutes(600));
+  fs::create_directory(folder + "/.folder.Ab3dE5gH.tmp");
+  setAge(folder + "/.folder.Ab3dE5gH.tmp", minutes(600));
+  std::vector<std::string> kept = folderNames(folder);
+  kept.erase(std::remove_if(kept.begin(), kept.end(),
+                            [](const std::string& name) {
+                              return name == ".registry.reg.Ab3dE5gH.tmp" || name == ".cadenzo.m3u.zzzzzzzz.tmp";
+                            }),
+             kept.end());
+
+  EXPECT_EQ(removeStaleTempFiles(folder, minutes(10)), 2);
+  EXPECT_EQ(folderNames(folder), kept);
+  EXPECT_EQ(readFile(elsewhere + "/target"), "not ours");
+  EXPECT_EQ(removeStaleTempFiles(folder + "/missing", minutes(10)), 0);
 }
 
 }  // namespace
