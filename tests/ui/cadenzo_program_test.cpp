@@ -154,9 +154,17 @@ void plantSaveLeftover(const std::string& path, int ageMinutes) {
 
 TEST_F(ProgramTest, StartRemovesStaleSaveLeftoversOnlyWhenItHoldsTheName) {
   // Settings and data in folders of their own, so that both are cleaned.
-  const std::string config = home_ + "/config/cadenzo", data = home_ + "/data/cadenzo";
-  QDir().mkpath(q(config));
-  QDir().mkpath(q(data));
+  const auto foldersBelow = [this](const std::string& name) {
+    QProcessEnvironment env = environment("null");
+    env.remove("CADENZO_HOME");
+    env.insert("XDG_CONFIG_HOME", q(home_ + "/" + name + "/config"));
+    env.insert("XDG_DATA_HOME", q(home_ + "/" + name + "/data"));
+    QDir().mkpath(q(home_ + "/" + name + "/config/cadenzo"));
+    QDir().mkpath(q(home_ + "/" + name + "/data/cadenzo"));
+    return env;
+  };
+  const QProcessEnvironment own = foldersBelow("own");
+  const std::string config = home_ + "/own/config/cadenzo", data = home_ + "/own/data/cadenzo";
   const std::string staleSettings = config + "/.registry.reg.Ab3dE5gH.tmp";
   const std::string stalePlaylist = data + "/.cadenzo.m3u.zzzzzzzz.tmp";
   const std::string fresh = config + "/.registry.reg.Fr3shN0w.tmp";
@@ -165,25 +173,27 @@ TEST_F(ProgramTest, StartRemovesStaleSaveLeftoversOnlyWhenItHoldsTheName) {
   plantSaveLeftover(stalePlaylist, 11);
   plantSaveLeftover(fresh, 9);
   plantSaveLeftover(notOurs, 11);
-  QProcessEnvironment separate = environment("null");
-  separate.remove("CADENZO_HOME");
-  separate.insert("XDG_CONFIG_HOME", q(home_ + "/config"));
-  separate.insert("XDG_DATA_HOME", q(home_ + "/data"));
-  ASSERT_EQ(runIn(separate, {"--quit-after", "0.2"}), 0);
+  ASSERT_EQ(runIn(own, {"--quit-after", "0.2"}), 0);
   EXPECT_TRUE(QFile::exists(q(config + "/registry.reg"))) << "the run saved where it was looked for";
   EXPECT_FALSE(QFile::exists(q(staleSettings)));
   EXPECT_FALSE(QFile::exists(q(stalePlaylist)));
   EXPECT_TRUE(QFile::exists(q(fresh))) << "a save of that age may still be running";
   EXPECT_TRUE(QFile::exists(q(notOurs)));
 
-  // A start that hands over to the running player leaves its folders alone.
+  // A start that hands over to a running player leaves its own folders
+  // alone (folders the running one never looks at).
+  const QProcessEnvironment second = foldersBelow("second");
+  const std::string secondSettings = home_ + "/second/config/cadenzo/.registry.reg.Ab3dE5gH.tmp";
+  const std::string secondPlaylist = home_ + "/second/data/cadenzo/.cadenzo.m3u.zzzzzzzz.tmp";
+  plantSaveLeftover(secondSettings, 11);
+  plantSaveLeftover(secondPlaylist, 11);
   QProcess running;
   start(running, {"--quit-after", "600"});
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(q(socketPath())); }, kWaitMs)) << "the first listens";
-  const std::string planted = home_ + "/.registry.reg.Ab3dE5gH.tmp";
-  plantSaveLeftover(planted, 11);
-  EXPECT_EQ(run({}), 0);
-  EXPECT_TRUE(QFile::exists(q(planted)));
+  EXPECT_EQ(runIn(second, {}), 0);
+  EXPECT_TRUE(QFile::exists(q(secondSettings)));
+  EXPECT_TRUE(QFile::exists(q(secondPlaylist)));
+  EXPECT_FALSE(QFile::exists(q(home_ + "/second/config/cadenzo/registry.reg"))) << "it handed over";
   running.kill();
   running.waitForFinished(kWaitMs);
 }
