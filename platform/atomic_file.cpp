@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,12 +27,15 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
   }
 }
 
+constexpr size_t kTempNameKeptBytes = 64;
+constexpr size_t kTempRandomChars = 8;
+constexpr std::string_view kTempSuffix = ".tmp";
+
 // The target's name goes into the temporary name so a leftover after a crash
 // shows what it belonged to; it is cut (at a UTF-8 character start) so the
 // temporary name stays under NAME_MAX even when the target's name is long.
 std::string tempNamePrefix(const std::string& name) {
-  constexpr size_t kMaxKept = 64;
-  size_t keep = name.size() < kMaxKept ? name.size() : kMaxKept;
+  size_t keep = name.size() < kTempNameKeptBytes ? name.size() : kTempNameKeptBytes;
   while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
   return "." + name.substr(0, keep) + ".";
 }
@@ -44,7 +48,7 @@ std::string randomSuffix() {
                (static_cast<uint64_t>(getpid()) << 40) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ULL);
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::string out;
-  for (int i = 0; i < 8; ++i) {
+  for (size_t i = 0; i < kTempRandomChars; ++i) {
     x ^= x >> 29;
     x *= 0xBF58476D1CE4E5B9ULL;
     out += kChars[x % 62];
@@ -57,7 +61,7 @@ std::string randomSuffix() {
 int createUniqueFile(const std::string& folder, const std::string& name, std::string& tempPath) {
   const std::string prefix = (folder == "/" ? "/" : folder + "/") + tempNamePrefix(name);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tempPath = prefix + randomSuffix() + ".tmp";
+    tempPath = prefix + randomSuffix() + std::string(kTempSuffix);
     const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -110,6 +114,35 @@ bool writeFileAtomically(const std::string& path, std::string_view contents) {
     ::close(dirFd);
   }
   return true;
+}
+
+bool isAtomicTempName(std::string_view name) {
+  // "." target "." random ".tmp", with a target of at least one byte.
+  constexpr size_t kFixed = 1 + 1 + kTempRandomChars + kTempSuffix.size();
+  if (name.size() <= kFixed || name.size() > kFixed + kTempNameKeptBytes) return false;
+  if (name.front() != '.' || !name.ends_with(kTempSuffix)) return false;
+  name.remove_suffix(kTempSuffix.size());
+  for (char c : name.substr(name.size() - kTempRandomChars)) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alnum) return false;
+  }
+  return name[name.size() - kTempRandomChars - 1] == '.';
+}
+
+int removeStaleTempFiles(const std::string& folder, std::chrono::seconds maxAge) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return 0;
+  const time_t oldest = std::time(nullptr) - static_cast<time_t>(maxAge.count());
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!isAtomicTempName(entry->d_name)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (st.st_mtime >= oldest) continue;
+    if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
 }
 
 bool readWholeFile(const std::string& path, std::string& contents) {

@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -40,14 +41,20 @@ struct NamedValue {
   RegistryValue value;
 };
 
+char foldChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 std::string fold(std::string_view s) {
   std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : out) c = foldChar(c);
   return out;
 }
 
-bool equalsFolded(std::string_view a, std::string_view b) { return a.size() == b.size() && fold(a) == fold(b); }
+bool equalsFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (foldChar(a[i]) != foldChar(b[i])) return false;
+  return true;
+}
 
 // Parts of a key path; empty parts (leading, trailing or doubled "\") are
 // skipped. False for a name that cannot be written to the file.
@@ -110,10 +117,13 @@ Node* findKey(Node& root, const std::string& path) {
   return const_cast<Node*>(findKey(static_cast<const Node&>(root), path));
 }
 
-Node* createKeyPath(Node& root, std::string_view path) {
+// The key at `path` below `from`, which lies `depth` levels below the root;
+// depth then holds the key's own level.
+Node* createKeyPath(Node& from, std::string_view path, size_t& depth) {
   std::vector<std::string> parts;
-  if (!splitKeyPath(path, parts)) return nullptr;
-  Node* key = &root;
+  if (!splitKeyPath(path, parts) || parts.size() > RegistryStore::kMaxKeyDepth - depth) return nullptr;
+  depth += parts.size();
+  Node* key = &from;
   for (auto& part : parts) {
     auto& slot = key->children[fold(part)];
     if (!slot) {
@@ -123,6 +133,11 @@ Node* createKeyPath(Node& root, std::string_view path) {
     key = slot.get();
   }
   return key;
+}
+
+Node* createKeyPath(Node& root, std::string_view path) {
+  size_t depth = 0;
+  return createKeyPath(root, path, depth);
 }
 
 void putValue(Node& key, const std::string& name, RegistryValue value) {
@@ -315,26 +330,50 @@ bool parseValueLine(std::string_view line, Lines& lines, Node& key) {
   return true;
 }
 
+// The key of the header before. A written file names a key's first subkey
+// right after it; only the parts below then need a look-up, which keeps a
+// long chain of nested keys cheap to read although every header repeats the
+// whole path.
+struct LastKey {
+  std::string_view path;  // below the root, as spelled in the header
+  Node* key = nullptr;
+  size_t depth = 0;
+};
+
 // Key header "[HKEY_CURRENT_USER\...]"; any other root is refused.
-Node* parseKeyLine(std::string_view line, Node& root) {
+Node* parseKeyLine(std::string_view line, Node& root, LastKey& last) {
   if (line.size() < 2 || line.back() != ']') return nullptr;
   std::string_view path = line.substr(1, line.size() - 2);
   if (path.size() < kRootName.size() || !equalsFolded(path.substr(0, kRootName.size()), kRootName)) return nullptr;
   path.remove_prefix(kRootName.size());
   if (!path.empty() && path[0] != '\\') return nullptr;
-  return createKeyPath(root, path);
+  Node* from = &root;
+  size_t depth = 0;
+  std::string_view below = path;
+  if (last.key != nullptr && path.size() > last.path.size() && path.starts_with(last.path) &&
+      path[last.path.size()] == '\\') {
+    from = last.key;
+    depth = last.depth;
+    below.remove_prefix(last.path.size());
+  }
+  Node* key = createKeyPath(*from, below, depth);
+  if (key != nullptr) last = {path, key, depth};
+  return key;
 }
 
 // Fills an empty root; false (root then undefined) when the text is malformed.
 bool parse(std::string_view text, Node& root) {
+  // Editors on other systems often start UTF-8 text with a byte-order mark.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   Lines lines(text);
   std::string_view line;
   if (!lines.next(line) || line != kFirstLine) return false;
   Node* current = nullptr;
+  LastKey last;
   while (lines.next(line)) {
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
-      current = parseKeyLine(line, root);
+      current = parseKeyLine(line, root, last);
       if (!current) return false;
     } else if (line[0] == '"' || line[0] == '@') {
       if (!current || !parseValueLine(line, lines, *current)) return false;
@@ -342,6 +381,19 @@ bool parse(std::string_view text, Node& root) {
       return false;
     }
   }
+  return true;
+}
+
+// Moves a damaged file to "<path>.bad", shifting the ones kept before to
+// "<path>.bad.1" and on; the oldest beyond the limit is removed so that a
+// file damaged at every start cannot fill the folder.
+bool keepDamagedFile(const std::string& path, std::string& keptAs) {
+  const std::string bad = path + ".bad";
+  auto slot = [&bad](int i) { return i == 0 ? bad : bad + "." + std::to_string(i); };
+  ::unlink(slot(RegistryStore::kKeptDamagedFiles - 1).c_str());
+  for (int i = RegistryStore::kKeptDamagedFiles - 1; i > 0; --i) std::rename(slot(i - 1).c_str(), slot(i).c_str());
+  if (std::rename(path.c_str(), bad.c_str()) != 0) return false;
+  keptAs = bad;
   return true;
 }
 
@@ -370,6 +422,8 @@ RegistryStore& RegistryStore::user() {
 bool RegistryStore::load() {
   std::lock_guard lock(mutex_);
   root_ = std::make_unique<Key>();
+  keepFile_ = false;
+  keepReported_ = false;
   struct stat st {};
   if (::stat(filePath_.c_str(), &st) != 0 && errno == ENOENT) return true;
 
@@ -378,6 +432,7 @@ bool RegistryStore::load() {
     const int err = errno;
     std::fprintf(stderr, "cadenzo: cannot read settings file %s: %s; using defaults\n", filePath_.c_str(),
                  std::strerror(err));
+    keepFile_ = true;
     return false;
   }
   auto parsed = std::make_unique<Key>();
@@ -385,12 +440,14 @@ bool RegistryStore::load() {
     root_ = std::move(parsed);
     return true;
   }
-  const std::string bad = filePath_ + ".bad";
-  if (std::rename(filePath_.c_str(), bad.c_str()) == 0)
+  std::string bad;
+  if (keepDamagedFile(filePath_, bad)) {
     std::fprintf(stderr, "cadenzo: settings file %s is damaged; kept as %s, using defaults\n", filePath_.c_str(),
                  bad.c_str());
-  else
+  } else {
     std::fprintf(stderr, "cadenzo: settings file %s is damaged; using defaults\n", filePath_.c_str());
+    keepFile_ = true;
+  }
   return false;
 }
 
@@ -398,6 +455,13 @@ bool RegistryStore::save() const {
   // The lock is held through the write so that concurrent saves reach the
   // disk in the order of the states they captured.
   std::lock_guard lock(mutex_);
+  if (keepFile_) {
+    if (!keepReported_)
+      std::fprintf(stderr, "cadenzo: settings not saved: %s could not be loaded and is kept as it is\n",
+                   filePath_.c_str());
+    keepReported_ = true;
+    return false;
+  }
   const std::string folder = parentFolder(filePath_);
   if (!folder.empty() && !makeFolders(folder)) return false;
   return writeFileAtomically(filePath_, render(*root_));

@@ -42,9 +42,16 @@ struct RegistryValue {
 // Key paths use "\" between parts, relative to HKEY_CURRENT_USER, e.g.
 // "Software\Brightfern\Cadenzo\MP3". Key and value names compare without
 // regard to ASCII case, as the original registry did, and keep their spelling.
+// Keys nest at most kMaxKeyDepth levels below the root, the original
+// registry's limit: a deeper path is refused like a malformed one, so no
+// file can build a tree that rendering or destruction could not walk.
 // Every operation is thread-safe.
 class RegistryStore {
  public:
+  static constexpr size_t kMaxKeyDepth = 512;
+  // Damaged files kept aside: "<file>.bad" (the newest), "<file>.bad.1" ...
+  static constexpr int kKeptDamagedFiles = 5;
+
   explicit RegistryStore(std::string filePath);
   ~RegistryStore();
   RegistryStore(const RegistryStore&) = delete;
@@ -55,22 +62,28 @@ class RegistryStore {
 
   const std::string& filePath() const { return filePath_; }
 
-  // Replaces the contents with the file's. A missing file gives an empty store
-  // (true). A file that does not parse is renamed to "<file>.bad", a one-line
-  // warning goes to stderr, and the store is left empty (false).
+  // Replaces the contents with the file's; a UTF-8 byte-order mark is
+  // skipped. A missing file gives an empty store (true). A file that does not
+  // parse is renamed to "<file>.bad" (earlier ones move on to "<file>.bad.1"
+  // and so on, the oldest beyond kKeptDamagedFiles is removed), a one-line
+  // warning goes to stderr, and the store is left empty (false). A file that
+  // exists but cannot be read (or a damaged one that cannot be moved aside)
+  // leaves the store empty too (false), and until the next load that
+  // succeeds save() refuses to replace it.
   bool load();
-  // Writes the whole store atomically; false (old file intact) on failure.
+  // Writes the whole store atomically; false (old file intact) on failure,
+  // and while the file that load() met must be kept (said once on stderr).
   bool save() const;
 
   bool keyExists(const std::string& key) const;
-  // Creates the key and its parents.
+  // Creates the key and its parents (nothing for a path too deep).
   void createKey(const std::string& key);
   // Removes the key, its values and every subkey; false when it did not exist.
   bool deleteTree(const std::string& key);
   std::vector<std::string> subkeys(const std::string& key) const;
   std::vector<std::string> valueNames(const std::string& key) const;
 
-  // Setters create the key when missing.
+  // Setters create the key when missing; a path too deep is refused.
   void setValue(const std::string& key, const std::string& name, const RegistryValue& value);
   std::optional<RegistryValue> value(const std::string& key, const std::string& name) const;
   bool deleteValue(const std::string& key, const std::string& name);
@@ -92,7 +105,9 @@ class RegistryStore {
   struct Key;
   std::string filePath_;
   mutable std::mutex mutex_;
-  std::unique_ptr<Key> root_;  // guarded by mutex_
+  std::unique_ptr<Key> root_;          // guarded by mutex_
+  bool keepFile_ = false;              // guarded by mutex_
+  mutable bool keepReported_ = false;  // guarded by mutex_
 };
 
 }  // namespace cadenzo::platform

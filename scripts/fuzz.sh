@@ -11,6 +11,15 @@ ninja -C "$dir"
 
 targets=$(find "$dir/tests/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | sort)
 [ -n "$targets" ] || { echo "fuzz: no targets" >&2; exit 1; }
+# Options of single targets. Without -max_len libFuzzer keeps inputs to 4 KB
+# or the largest seed; a settings file needs a couple of hundred kilobytes
+# to nest keys far past the store's depth limit.
+target_options() {
+  case "$1" in
+    fuzz_registry) echo -max_len=262144 ;;
+  esac
+}
+
 logs=$(mktemp -d)
 pids=()
 for t in $targets; do
@@ -19,7 +28,8 @@ for t in $targets; do
   mkdir -p "$corpus"
   # Seed with the committed fixtures so the run starts from real files.
   [ -d "tests/fixtures/fuzz/$name" ] && cp -r "tests/fixtures/fuzz/$name/." "$corpus/"
-  "$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 \
+  read -ra options <<<"$(target_options "$name")"
+  "$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 "${options[@]}" \
     -artifact_prefix="$logs/$name-" "$corpus" >"$logs/$name.log" 2>&1 &
   pids+=("$!:$name")
 done

@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QScreen>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
+#include "platform/atomic_file.h"
+#include "platform/paths.h"
 #include "ui/command_line.h"
 #include "ui/main_window.h"
 #include "ui/program_options.h"
@@ -27,6 +30,17 @@ std::string currentFolder() {
     buffer.resize(buffer.size() * 2);
   }
   return buffer.data();
+}
+
+// Temporary files of saves that a crash interrupted. Only the player that
+// holds the single-instance name may remove them: no other player then saves
+// into these folders, and the age spares a save another program still runs.
+void removeInterruptedSaves() {
+  constexpr std::chrono::minutes kStaleAfter{10};
+  const std::string settingsFolder = cadenzo::platform::configFolder();
+  const std::string dataFolder = cadenzo::platform::userFolder();
+  cadenzo::platform::removeStaleTempFiles(settingsFolder, kStaleAfter);
+  if (dataFolder != settingsFolder) cadenzo::platform::removeStaleTempFiles(dataFolder, kStaleAfter);
 }
 
 int desktopHeight() {
@@ -66,6 +80,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cadenzo: cannot listen for later starts; each will open a window of its own\n");
       break;
     case cadenzo::ui::SingleInstance::Role::kFirst:
+      removeInterruptedSaves();
       break;
   }
 

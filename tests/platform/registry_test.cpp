@@ -1,19 +1,27 @@
 #include "platform/registry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "tests/platform/test_home.h"
+#include "tests/support/deep_registry_key.h"
 
 namespace cadenzo::platform {
 namespace {
@@ -37,6 +45,13 @@ std::vector<std::string> folderNames(const std::string& folder) {
   for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// A main-key value as a store of its own reads it back from the file.
+std::optional<uint32_t> reloadedDword(const std::string& path, const std::string& name) {
+  RegistryStore again(path);
+  EXPECT_TRUE(again.load()) << path;
+  return again.dword(kMain, name);
 }
 
 RegistryValue dwordValue(uint32_t v) { return RegistryValue::ofDword(v); }
@@ -202,20 +217,50 @@ const AcceptedText kAccepted[] = {
     {"doubled and trailing separators, upper-case hex digits",
      "REGEDIT4\n[HKEY_CURRENT_USER\\\\Software\\\\App\\]\n\"A\"=dword:0000001F\n\"B\"=hex:0A,Bc,03,04\n"
      "\"S\"=\"x y\"\n[HKEY_CURRENT_USER\\Software\\App\\Sub\\]\n"},
+    {"UTF-8 byte-order mark",
+     "\xEF\xBB\xBFREGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\App]\n\"A\"=dword:0000001f\n\"B\"=hex:0a,bc,03,04\n"
+     "\"S\"=\"x y\"\n\n[HKEY_CURRENT_USER\\Software\\App\\Sub]\n\n"},
+    {"byte-order mark and CRLF line ends",
+     "\xEF\xBB\xBFREGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\App]\r\n\"A\"=dword:0000001f\r\n\"B\"=hex:0a,bc,03,04\r\n"
+     "\"S\"=\"x y\"\r\n[HKEY_CURRENT_USER\\Software\\App\\Sub]\r\n"},
 };
 
+// Each form both as text and as the file that load() reads.
 TEST(RegistryText, ReadsEveryTolerableForm) {
+  const std::string path = test::freshFolder() + "/registry.reg";
   for (const auto& c : kAccepted) {
     SCOPED_TRACE(c.what);
-    RegistryStore store("");
-    ASSERT_TRUE(store.fromText(c.text));
-    EXPECT_EQ(store.subkeys(""), std::vector<std::string>{"Software"});
-    EXPECT_EQ(store.subkeys("Software\\App"), std::vector<std::string>{"Sub"});
-    EXPECT_EQ(store.valueNames("Software\\App"), (std::vector<std::string>{"A", "B", "S"}));
-    EXPECT_EQ(store.dword("Software\\App", "A"), 0x1fu);
-    EXPECT_EQ(store.string("Software\\App", "S"), "x y");
-    EXPECT_EQ(store.binary("Software\\App", "B"), (std::vector<uint8_t>{0x0a, 0xbc, 3, 4}));
+    RegistryStore fromText("");
+    ASSERT_TRUE(fromText.fromText(c.text));
+    writeRaw(path, c.text);
+    RegistryStore loaded(path);
+    ASSERT_TRUE(loaded.load());
+    for (const RegistryStore* store : {&fromText, &loaded}) {
+      EXPECT_EQ(store->subkeys(""), std::vector<std::string>{"Software"});
+      EXPECT_EQ(store->subkeys("Software\\App"), std::vector<std::string>{"Sub"});
+      EXPECT_EQ(store->valueNames("Software\\App"), (std::vector<std::string>{"A", "B", "S"}));
+      EXPECT_EQ(store->dword("Software\\App", "A"), 0x1fu);
+      EXPECT_EQ(store->string("Software\\App", "S"), "x y");
+      EXPECT_EQ(store->binary("Software\\App", "B"), (std::vector<uint8_t>{0x0a, 0xbc, 3, 4}));
+    }
+    // The mark is not written back.
+    EXPECT_TRUE(loaded.toText().starts_with("REGEDIT4\n"));
   }
+}
+
+// Each header names its key from the root, whichever header came before.
+TEST(RegistryText, HeadersFindTheirKeysWhateverCameBefore) {
+  RegistryStore store("");
+  ASSERT_TRUE(store.fromText(
+      "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\App]\n\"A\"=dword:1\n[HKEY_CURRENT_USER\\Software\\Apple]\n"
+      "\"B\"=dword:2\n[HKEY_CURRENT_USER\\Software\\App\\Sub]\n[HKEY_CURRENT_USER\\SOFTWARE\\APP\\Sub\\Deeper]\n"
+      "\"C\"=dword:3\n[HKEY_CURRENT_USER\\Software\\App\\\\Sub2]\n[HKEY_CURRENT_USER]\n\"D\"=dword:4\n"));
+  EXPECT_EQ(store.subkeys("Software"), (std::vector<std::string>{"App", "Apple"}));
+  EXPECT_EQ(store.subkeys("Software\\App"), (std::vector<std::string>{"Sub", "Sub2"}));
+  EXPECT_EQ(store.valueNames("Software\\App"), std::vector<std::string>{"A"});
+  EXPECT_EQ(store.dword("Software\\Apple", "B"), 2u);
+  EXPECT_EQ(store.dword("Software\\App\\Sub\\Deeper", "C"), 3u);
+  EXPECT_EQ(store.dword("", "D"), 4u);
 }
 
 const char* const kMalformed[] = {
@@ -256,6 +301,9 @@ const char* const kMalformed[] = {
     "REGEDIT4\n[HKEY_CURRENT_USER]\nA=dword:00000001\n",               // unquoted name
     "REGEDIT4\n[HKEY_CURRENT_USER]\ngarbage\n",
     "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=dword:00000001\n\x01\x02\xff\n",
+    "\xEF\xBB\xBF\xEF\xBB\xBFREGEDIT4\n",                                  // the mark twice
+    "REGEDIT4\n\xEF\xBB\xBF[HKEY_CURRENT_USER]\n",                          // a mark inside the text
+    "\xEF\xBBREGEDIT4\n",                                                  // part of a mark
 };
 
 TEST(RegistryText, RejectsMalformedTextAndKeepsTheStore) {
@@ -366,6 +414,27 @@ TEST(RegistryKeys, KeyNamesWithLineBreaksAreRefused) {
   EXPECT_EQ(again.dword(kMain, "A"), 1u);
 }
 
+TEST(RegistryKeys, KeysNestUpToTheLimit) {
+  const std::string atLimit = test::deepKeyPath(RegistryStore::kMaxKeyDepth);
+  const std::string tooDeep = test::deepKeyPath(RegistryStore::kMaxKeyDepth + 1);
+  RegistryStore store("");
+  store.setDword(atLimit, "Depth", 1);
+  EXPECT_EQ(store.dword(atLimit, "Depth"), 1u);
+  store.createKey(tooDeep);
+  store.setDword(tooDeep, "Depth", 2);
+  EXPECT_FALSE(store.keyExists(tooDeep));
+  EXPECT_FALSE(store.dword(tooDeep, "Depth"));
+  EXPECT_TRUE(store.subkeys(atLimit).empty());
+
+  RegistryStore again("");
+  ASSERT_TRUE(again.fromText(store.toText()));
+  EXPECT_EQ(again.toText(), store.toText());
+  EXPECT_TRUE(again.fromText(test::deepKeyFile(RegistryStore::kMaxKeyDepth)));
+  EXPECT_FALSE(again.fromText(test::deepKeyFile(RegistryStore::kMaxKeyDepth + 1)));
+  // One level more after the headers of every level above it, as files are written.
+  EXPECT_FALSE(again.fromText(store.toText() + "[HKEY_CURRENT_USER\\" + tooDeep + "]\n"));
+}
+
 // ---- load and save ----
 
 TEST(RegistryFile, MissingFileGivesAnEmptyStore) {
@@ -395,12 +464,19 @@ TEST(RegistryFile, SaveCreatesMissingFolders) {
   EXPECT_EQ(again.dword(kMain, "Repeat"), 2u);
 }
 
-TEST(RegistryFile, DamagedFileIsKeptAsideWithAWarning) {
+// Every damaged file is kept, the newest as ".bad", until the oldest of
+// kKeptDamagedFiles makes room for the next.
+TEST(RegistryFile, DamagedFilesAreKeptAsideNewestFirst) {
   const std::string folder = test::freshFolder();
+  const std::string path = folder + "/registry.reg";
+  const auto keptName = [](size_t age) {
+    return age == 0 ? std::string("registry.reg.bad") : "registry.reg.bad." + std::to_string(age);
+  };
+  std::vector<std::string> written;
   for (const char* text : kMalformed) {
     SCOPED_TRACE(testing::PrintToString(std::string(text)));
-    const std::string path = folder + "/registry.reg";
     writeRaw(path, text);
+    written.insert(written.begin(), text);
     RegistryStore store(path);
     store.setDword(kMain, "Stale", 1);
     testing::internal::CaptureStderr();
@@ -409,28 +485,170 @@ TEST(RegistryFile, DamagedFileIsKeptAsideWithAWarning) {
               "cadenzo: settings file " + path + " is damaged; kept as " + path + ".bad, using defaults\n");
     EXPECT_FALSE(store.keyExists("Software"));
     EXPECT_FALSE(fs::exists(path));
-    // Each round replaces the .bad file of the round before.
-    EXPECT_EQ(readFile(path + ".bad"), text);
-    EXPECT_EQ(folderNames(folder), std::vector<std::string>{"registry.reg.bad"});
 
-    // The defaults then save normally beside the kept file.
+    const size_t kept = std::min(written.size(), size_t{RegistryStore::kKeptDamagedFiles});
+    std::vector<std::string> names;
+    for (size_t age = 0; age < kept; ++age) {
+      names.push_back(keptName(age));
+      EXPECT_EQ(readFile(folder + "/" + keptName(age)), written[age]) << keptName(age);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(folderNames(folder), names);
+
+    // The defaults then save normally beside the kept files.
     ASSERT_TRUE(store.save());
     EXPECT_EQ(readFile(path + ".bad"), text);
+    fs::remove(path);
+  }
+  EXPECT_GT(written.size(), size_t{RegistryStore::kKeptDamagedFiles}) << "the limit was reached";
+}
+
+// What the folder holds, names, kinds, permissions and contents, to show
+// that nothing in it changed.
+std::string describeFolder(const std::string& folder) {
+  std::vector<std::string> lines;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    const auto status = fs::symlink_status(e.path());
+    std::string line = fs::relative(e.path(), folder).string() + " " +
+                       std::to_string(static_cast<int>(status.type())) + " " +
+                       std::to_string(static_cast<unsigned>(status.permissions()));
+    std::string contents;
+    if (status.type() == fs::file_type::regular && readWholeFile(e.path().string(), contents)) line += " " + contents;
+    lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const auto& line : lines) out += line + "\n";
+  return out;
+}
+
+// Root reads every file whatever its mode bits. Without these two
+// capabilities, in this thread, it meets permissions as any user does; for
+// a user without them this changes nothing.
+class WithoutPermissionOverride {
+ public:
+  WithoutPermissionOverride() {
+    header_.version = _LINUX_CAPABILITY_VERSION_3;
+    if (syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) reduced[cap / 32].effective &= ~(1u << (cap % 32));
+    active_ = syscall(SYS_capset, &header_, reduced) == 0;
+  }
+  ~WithoutPermissionOverride() {
+    if (active_) syscall(SYS_capset, &header_, saved_);
+  }
+  WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
+  WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
+  bool active() const { return active_; }
+
+ private:
+  __user_cap_header_struct header_{};
+  __user_cap_data_struct saved_[2]{};
+  bool active_ = false;
+};
+
+const std::string kGoodFile = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brightfern\\Cadenzo\\MP3]\n\"Repeat\"=dword:00000002\n";
+
+struct KeptFileCase {
+  const char* what;
+  const char* loadWarning;                          // what load() says, after "cadenzo: "
+  std::function<void(const std::string&)> plant;   // puts the file in place
+  std::function<void(const std::string&)> repair;  // what the user does about it
+};
+
+const std::vector<KeptFileCase>& keptFileCases() {
+  static const std::vector<KeptFileCase> cases = {
+      {"no read permission", "cannot read settings file",
+       [](const std::string& path) {
+         writeRaw(path, kGoodFile);
+         ::chmod(path.c_str(), 0);
+       },
+       [](const std::string& path) { ::chmod(path.c_str(), 0600); }},
+      {"a folder in its place", "cannot read settings file",
+       [](const std::string& path) {
+         fs::create_directory(path);
+         writeRaw(path + "/inside", "kept");
+       },
+       [](const std::string& path) {
+         fs::remove_all(path);
+         writeRaw(path, kGoodFile);
+       }},
+      // Every place a damaged file could be kept is a folder with contents.
+      {"damaged, and no place to keep it aside", "settings file",
+       [](const std::string& path) {
+         writeRaw(path, "damaged");
+         for (int age = 0; age < RegistryStore::kKeptDamagedFiles; ++age) {
+           const std::string kept = path + ".bad" + (age == 0 ? "" : "." + std::to_string(age));
+           fs::create_directory(kept);
+           writeRaw(kept + "/inside", "kept");
+         }
+       },
+       [](const std::string& path) {
+         for (int age = 0; age < RegistryStore::kKeptDamagedFiles; ++age)
+           fs::remove_all(path + ".bad" + (age == 0 ? "" : "." + std::to_string(age)));
+         writeRaw(path, kGoodFile);
+       }},
+  };
+  return cases;
+}
+
+// A file that was not loaded is never replaced by the defaults: every save
+// of the run is refused, said once, until a load succeeds.
+TEST(RegistryFile, FileThatWasNotLoadedIsNeverReplaced) {
+  for (const auto& c : keptFileCases()) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = test::freshFolder();
+    const std::string path = folder + "/registry.reg";
+    c.plant(path);
+    const std::string before = describeFolder(folder);
+    RegistryStore store(path);
+    {
+      WithoutPermissionOverride asAnyUser;
+      ASSERT_TRUE(asAnyUser.active());
+      testing::internal::CaptureStderr();
+      EXPECT_FALSE(store.load());
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+      EXPECT_TRUE(err.starts_with(std::string("cadenzo: ") + c.loadWarning + " " + path)) << err;
+
+      store.setDword(kMain, "Repeat", 9);
+      testing::internal::CaptureStderr();
+      EXPECT_FALSE(store.save());
+      EXPECT_FALSE(store.save());
+      EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                "cadenzo: settings not saved: " + path + " could not be loaded and is kept as it is\n");
+    }
+    EXPECT_EQ(describeFolder(folder), before);
+
+    c.repair(path);
+    ASSERT_TRUE(store.load());
+    EXPECT_EQ(store.dword(kMain, "Repeat"), 2u);
+    store.setDword(kMain, "Repeat", 9);
+    ASSERT_TRUE(store.save());
+    EXPECT_EQ(reloadedDword(path, "Repeat"), 9u);
   }
 }
 
-TEST(RegistryFile, UnreadableFileIsLeftAlone) {
-  // A folder in the file's place cannot be read, but it is not damaged data.
+// 100 000 levels in 200 KB: once loaded, saving and destroying the tree
+// recursed once per level and overflowed the stack at every quit.
+TEST(RegistryFile, DeepKeyFileIsKeptAsideAndTheStoreStaysWhole) {
   const std::string path = test::freshFolder() + "/registry.reg";
-  fs::create_directory(path);
-  RegistryStore store(path);
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(store.load());
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  EXPECT_TRUE(fs::is_directory(path));
-  EXPECT_FALSE(fs::exists(path + ".bad"));
-  EXPECT_FALSE(store.save());
+  const std::string deep = test::deepKeyFile(100000);
+  writeRaw(path, deep);
+  {
+    RegistryStore store(path);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(store.load());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "cadenzo: settings file " + path + " is damaged; kept as " + path + ".bad, using defaults\n");
+    EXPECT_EQ(readFile(path + ".bad"), deep);
+    EXPECT_FALSE(store.fromText(deep));
+    store.createKey(test::deepKeyPath(100000));
+    store.setDword(kMain, "Repeat", 1);
+    ASSERT_TRUE(store.save());
+  }
+  EXPECT_EQ(reloadedDword(path, "Repeat"), 1u);
+  EXPECT_EQ(readFile(path).find("[HKEY_CURRENT_USER\\a"), std::string::npos);
 }
 
 TEST(RegistryFile, UserStoreLivesAtTheRegistryPath) {
@@ -567,6 +785,81 @@ TEST(AtomicFile, ReadWholeFile) {
   writeRaw(folder + "/big", big);
   ASSERT_TRUE(readWholeFile(folder + "/big", s));
   EXPECT_EQ(s, big);
+}
+
+struct TempNameCase {
+  std::string name;
+  bool ours;
+};
+
+const std::vector<TempNameCase>& tempNameCases() {
+  static const std::vector<TempNameCase> cases = {
+      {".registry.reg.Ab3dE5gH.tmp", true},
+      {".cadenzo.m3u.zzzzzzzz.tmp", true},
+      {".x.00000000.tmp", true},
+      {"..hidden.ABCDEFGH.tmp", true},                        // the target's own name starts with a dot
+      {"." + std::string(64, 'n') + ".aB3dE5gH.tmp", true},  // a long name, cut
+      {"." + std::string(63, 'n') + ".aB3dE5gH.tmp", true},  // cut before a two-byte character
+      {"." + std::string(65, 'n') + ".aB3dE5gH.tmp", false},
+      {"..Ab3dE5gH.tmp", false},                             // no target name
+      {".Ab3dE5gH.tmp", false},
+      {"registry.reg.Ab3dE5gH.tmp", false},                  // no leading dot
+      {"x.registry.reg.Ab3dE5gH.tmp", false},
+      {".registry.reg.Ab3dE5g.tmp", false},                  // seven characters
+      {".registry.reg.Ab3dE5gHi.tmp", false},                // nine
+      {".registry.reg.Ab3d-5gH.tmp", false},
+      {".registry.reg.Ab3d\xC3\xA9gH.tmp", false},
+      {".registry.reg.Ab3dE5gH.TMP", false},
+      {".registry.reg.Ab3dE5gH.tmp~", false},
+      {".registry.reg.Ab3dE5gH", false},
+      {".registry.reg.tmp", false},
+      {"registry.reg", false},
+      {"registry.reg.bad", false},
+      {"", false},
+  };
+  return cases;
+}
+
+TEST(AtomicFile, TempNamesAreRecognisedExactly) {
+  for (const auto& c : tempNameCases()) EXPECT_EQ(isAtomicTempName(c.name), c.ours) << c.name;
+}
+
+void setAge(const std::string& path, std::chrono::seconds age) {
+  const timespec when{std::time(nullptr) - static_cast<time_t>(age.count()), 0};
+  const timespec times[2] = {when, when};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+TEST(AtomicFile, OnlyStaleTempFilesAreRemoved) {
+  using std::chrono::minutes;
+  const std::string folder = test::freshFolder();
+  const std::string elsewhere = test::freshFolder();
+  const auto plant = [&](const std::string& name, minutes age) {
+    writeRaw(folder + "/" + name, "left over");
+    setAge(folder + "/" + name, age);
+  };
+  plant(".registry.reg.Ab3dE5gH.tmp", minutes(11));
+  plant(".cadenzo.m3u.zzzzzzzz.tmp", minutes(600));
+  plant(".registry.reg.Fr3shN0w.tmp", minutes(9));
+  for (const auto& c : tempNameCases())
+    if (!c.ours && !c.name.empty()) plant(c.name, minutes(600));
+  // A link and a folder with our names stay, and so does what the link names.
+  writeRaw(elsewhere + "/target", "not ours");
+  fs::create_symlink(elsewhere + "/target", folder + "/.link.Ab3dE5gH.tmp");
+  setAge(folder + "/.link.Ab3dE5gH.tmp", minutes(600));
+  fs::create_directory(folder + "/.folder.Ab3dE5gH.tmp");
+  setAge(folder + "/.folder.Ab3dE5gH.tmp", minutes(600));
+  std::vector<std::string> kept = folderNames(folder);
+  kept.erase(std::remove_if(kept.begin(), kept.end(),
+                            [](const std::string& name) {
+                              return name == ".registry.reg.Ab3dE5gH.tmp" || name == ".cadenzo.m3u.zzzzzzzz.tmp";
+                            }),
+             kept.end());
+
+  EXPECT_EQ(removeStaleTempFiles(folder, minutes(10)), 2);
+  EXPECT_EQ(folderNames(folder), kept);
+  EXPECT_EQ(readFile(elsewhere + "/target"), "not ours");
+  EXPECT_EQ(removeStaleTempFiles(folder + "/missing", minutes(10)), 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/map.h"
 #include "platform/registry.h"
 #include "tests/platform/test_home.h"
+#include "tests/support/deep_registry_key.h"
 
 namespace cadenzo::settings {
 namespace {
@@ -594,6 +595,26 @@ TEST_F(SettingsTest, SaveReportsAFileThatCannotBeWritten) {
   Settings s(engine_.get());
   s.load(store);
   EXPECT_FALSE(s.save(store));
+}
+
+// The whole life of the deep-key file at a start: load, the settings' own
+// load and save at quit, and the end of the store. Each once overflowed the
+// stack; now the file is kept aside and the defaults are saved.
+TEST_F(SettingsTest, DeepKeyFileGivesTheDefaultsThroughLoadSaveAndTheEnd) {
+  std::ofstream(path_, std::ios::binary) << test::deepKeyFile(100000);
+  {
+    auto store = std::make_unique<RegistryStore>(path_);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(store->load());
+    testing::internal::GetCapturedStderr();
+    Settings s(engine_.get());
+    s.load(*store);
+    EXPECT_EQ(s.outputBufferLen, 500);
+    EXPECT_TRUE(s.save(*store));
+  }
+  const auto saved = reread();
+  EXPECT_EQ(saved->dword(kMain, "OutputBufferLen"), 500u);
+  EXPECT_EQ(saved->subkeys(""), std::vector<std::string>{"Software"});
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // the resume on the next run and the screenshot options.
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTest>
@@ -39,15 +41,21 @@ class ProgramTest : public ::testing::Test {
     return env;
   }
   void start(QProcess& process, const QStringList& arguments, const std::string& audio = "null") const {
-    process.setProcessEnvironment(environment(audio));
+    startIn(process, environment(audio), arguments);
+  }
+  void startIn(QProcess& process, const QProcessEnvironment& env, const QStringList& arguments) const {
+    process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral(CADENZO_PROGRAM), arguments);
     ASSERT_TRUE(process.waitForStarted(kWaitMs));
   }
   // Runs to the end; the exit code (-1 when it did not end normally).
   int run(const QStringList& arguments, const std::string& audio = "null") const {
+    return runIn(environment(audio), arguments);
+  }
+  int runIn(const QProcessEnvironment& env, const QStringList& arguments) const {
     QProcess process;
-    start(process, arguments, audio);
+    startIn(process, env, arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) return -1;
     return process.exitCode();
   }
@@ -133,6 +141,61 @@ TEST_F(ProgramTest, BadOptionsEndWithoutAWindow) {
 
 TEST_F(ProgramTest, UnwritablePictureFailsTheRun) {
   EXPECT_EQ(run({"--screenshot", q(media_ + "/missing/folder/x.png"), "--quit-after", "0.2"}), 1);
+}
+
+// Temporary files of saves a crash cut short, planted with an age.
+void plantSaveLeftover(const std::string& path, int ageMinutes) {
+  std::ofstream(path) << "left over";
+  const auto when = QDateTime::currentDateTime().addSecs(-60 * ageMinutes);
+  QFile file(QString::fromStdString(path));
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+TEST_F(ProgramTest, StartRemovesStaleSaveLeftoversOnlyWhenItHoldsTheName) {
+  // Settings and data in folders of their own, so that both are cleaned.
+  const auto foldersBelow = [this](const std::string& name) {
+    QProcessEnvironment env = environment("null");
+    env.remove("CADENZO_HOME");
+    env.insert("XDG_CONFIG_HOME", q(home_ + "/" + name + "/config"));
+    env.insert("XDG_DATA_HOME", q(home_ + "/" + name + "/data"));
+    QDir().mkpath(q(home_ + "/" + name + "/config/cadenzo"));
+    QDir().mkpath(q(home_ + "/" + name + "/data/cadenzo"));
+    return env;
+  };
+  const QProcessEnvironment own = foldersBelow("own");
+  const std::string config = home_ + "/own/config/cadenzo", data = home_ + "/own/data/cadenzo";
+  const std::string staleSettings = config + "/.registry.reg.Ab3dE5gH.tmp";
+  const std::string stalePlaylist = data + "/.cadenzo.m3u.zzzzzzzz.tmp";
+  const std::string fresh = config + "/.registry.reg.Fr3shN0w.tmp";
+  const std::string notOurs = data + "/.notes.txt.swp";
+  plantSaveLeftover(staleSettings, 11);
+  plantSaveLeftover(stalePlaylist, 11);
+  plantSaveLeftover(fresh, 9);
+  plantSaveLeftover(notOurs, 11);
+  ASSERT_EQ(runIn(own, {"--quit-after", "0.2"}), 0);
+  EXPECT_TRUE(QFile::exists(q(config + "/registry.reg"))) << "the run saved where it was looked for";
+  EXPECT_FALSE(QFile::exists(q(staleSettings)));
+  EXPECT_FALSE(QFile::exists(q(stalePlaylist)));
+  EXPECT_TRUE(QFile::exists(q(fresh))) << "a save of that age may still be running";
+  EXPECT_TRUE(QFile::exists(q(notOurs)));
+
+  // A start that hands over to a running player leaves its own folders
+  // alone (folders the running one never looks at).
+  const QProcessEnvironment second = foldersBelow("second");
+  const std::string secondSettings = home_ + "/second/config/cadenzo/.registry.reg.Ab3dE5gH.tmp";
+  const std::string secondPlaylist = home_ + "/second/data/cadenzo/.cadenzo.m3u.zzzzzzzz.tmp";
+  plantSaveLeftover(secondSettings, 11);
+  plantSaveLeftover(secondPlaylist, 11);
+  QProcess running;
+  start(running, {"--quit-after", "600"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(q(socketPath())); }, kWaitMs)) << "the first listens";
+  EXPECT_EQ(runIn(second, {}), 0);
+  EXPECT_TRUE(QFile::exists(q(secondSettings)));
+  EXPECT_TRUE(QFile::exists(q(secondPlaylist)));
+  EXPECT_FALSE(QFile::exists(q(home_ + "/second/config/cadenzo/registry.reg"))) << "it handed over";
+  running.kill();
+  running.waitForFinished(kWaitMs);
 }
 
 }  // namespace
