@@ -35,6 +35,7 @@ bool PlaylistModel::openEntry(int32_t index) {
     if (settings_.shuffle != 0) entry->played = true;
   }
   host_->hideVolumeIndication();
+  if (!opened) host_->openFailed();
   currentIndex_ = index;
   host_->refreshView();
   listener_->currentRowChanged(index);
