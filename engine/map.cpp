@@ -126,6 +126,12 @@ int32_t mapGetStreamTitle(PlayerEngine* engine, char* title, uint32_t bufferByte
 int32_t mapGetStreamPhase(PlayerEngine* engine) { return engine->streamPhase(); }
 int32_t mapGetStreamBufferFill(PlayerEngine* engine) { return engine->streamBufferFill(); }
 
+int32_t mapGetLastError(PlayerEngine* engine, char* text, uint32_t bufferBytes) {
+  const cadenzo::engine::ErrorReason reason = engine->lastError();
+  copyFacadeText(text, bufferBytes, reason.text);
+  return reason.code;
+}
+
 int32_t mapGetPluginCount(PlayerEngine* engine) {
   (void)engine;
   return 0;

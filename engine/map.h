@@ -1,8 +1,9 @@
 /* The engine facade: the only way the user interface reaches the audio engine.
  *
  * C-compatible. Every function takes the engine handle first; "bool" results are
- * int32_t, 1 for success and 0 for failure; nothing reports an error text. Paths,
- * URLs and texts are UTF-8. Records are copied across the facade.
+ * int32_t, 1 for success and 0 for failure; why an open or a run failed is read
+ * with mapGetLastError. Paths, URLs and texts are UTF-8. Records are copied
+ * across the facade.
  *
  * Threads: call every function from one thread (the user interface's). The
  * notification target is called from any engine thread and must only queue.
@@ -50,6 +51,30 @@ typedef enum StreamPhase {
 
 /* Effect numbers of mapSetEffect / mapGetEffect. */
 enum { MAP_EFFECT_REVERB = 0, MAP_EFFECT_ECHO = 1, MAP_EFFECT_SURROUND = 2, MAP_EFFECT_CHORUS = 3 };
+
+/* Why the last open or run failed (mapGetLastError). */
+typedef enum MapError {
+  MAP_ERROR_NONE = 0,
+  /* Local files. */
+  MAP_ERROR_NO_SUCH_FILE = 1,
+  MAP_ERROR_NOT_REGULAR_FILE = 2,   /* a folder, FIFO or device */
+  MAP_ERROR_UNREADABLE = 3,         /* the text carries the system's reason */
+  MAP_ERROR_NO_DECODER = 4,
+  MAP_ERROR_NO_AUDIO_FRAMES = 5,    /* looks like MPEG audio, but no frame follows */
+  /* Streams. */
+  MAP_ERROR_BAD_ADDRESS = 6,        /* not an http:// address, or no server in it */
+  MAP_ERROR_NAME_NOT_FOUND = 7,
+  MAP_ERROR_CONNECTION_REFUSED = 8,
+  MAP_ERROR_CONNECTION_TIMED_OUT = 9, /* connecting, or waiting for the answer */
+  MAP_ERROR_CONNECTION_FAILED = 10, /* any other network error; the text says which */
+  MAP_ERROR_HTTP_STATUS = 11,       /* a status other than 200 or 302, or no HTTP answer */
+  MAP_ERROR_NOT_AUDIO_STREAM = 12,
+  MAP_ERROR_TOO_MANY_REDIRECTS = 13,
+  MAP_ERROR_NO_DATA = 14,           /* the server stopped sending */
+  /* Any run. */
+  MAP_ERROR_OUTPUT_UNAVAILABLE = 15, /* the audio output cannot be opened, or went away */
+  MAP_ERROR_DECODE_FAILED = 16      /* reading or decoding failed during the run */
+} MapError;
 
 /* Receives the engine's messages; must only queue them. */
 typedef void (*MapPostFunction)(void* target, uint32_t message, uintptr_t wParam, intptr_t lParam);
@@ -164,6 +189,13 @@ int32_t mapGetStationInfo(PlayerEngine* engine, char* name, char* genre, char* u
 int32_t mapGetStreamTitle(PlayerEngine* engine, char* title, uint32_t bufferBytes);
 int32_t mapGetStreamPhase(PlayerEngine* engine);
 int32_t mapGetStreamBufferFill(PlayerEngine* engine);
+
+/* The MapError of the last failed mapOpenFile, mapOpenStream or run (one that
+ * ended with the error flag, announced after the reason is kept), and its short
+ * reason ("no such file", "HTTP 404 Not Found"), cut at a character boundary to
+ * fit. A successful open and every mapPlay that starts a run clear it to
+ * MAP_ERROR_NONE with an empty text. text may be null. */
+int32_t mapGetLastError(PlayerEngine* engine, char* text, uint32_t bufferBytes);
 
 int32_t mapGetPluginCount(PlayerEngine* engine);
 const struct MapDecoder* mapGetPlugin(PlayerEngine* engine, int32_t index);

@@ -70,7 +70,10 @@ bool PlayerEngine::prepareOutput() {
   }
   CriticalSectionScope command(commandLock_, cadenzo::platform::AdoptHold{});
   if (stopRequested()) return false;
-  if (!output_.open(format_.channels, format_.sampleRate, runBits())) return false;
+  if (!output_.open(format_.channels, format_.sampleRate, runBits())) {
+    noteRunFailure(MAP_ERROR_OUTPUT_UNAVAILABLE, "the audio output cannot be opened");
+    return false;
+  }
   blockBytes_ = output_.blockSize();
   output_.setPaused(true);
   if (LocalDecoder* decoder = openDecoder()) {
@@ -288,7 +291,23 @@ bool PlayerEngine::finishRun(bool drain, bool error) {
     decoder->rewindAfterRun(*this);
   }
   decode.release();
+  // Kept before the state is announced, so the window reads it with the flag.
+  if (error) setLastError(runErrorReason());
   post(WM_MAP_LEVELS, 0, 0);
   setState(PLAY_STOPPED, error ? 1 : 0);
   return true;
+}
+
+void PlayerEngine::noteRunFailure(int32_t code, const char* text) {
+  if (!runFailure_.isSet()) runFailure_ = {code, text};
+}
+
+cadenzo::engine::ErrorReason PlayerEngine::runErrorReason() const {
+  if (outputLost_ != 0) return {MAP_ERROR_OUTPUT_UNAVAILABLE, "the audio output went away"};
+  if (runFailure_.isSet()) return runFailure_;
+  if (sourceKind_ != SOURCE_STREAM) return {MAP_ERROR_DECODE_FAILED, "read or decode error"};
+  cadenzo::engine::ErrorReason network = streamReader_.lastFailure();
+  if (network.isSet()) return network;
+  // The server ended the data normally, but before a whole first read.
+  return {MAP_ERROR_NO_DATA, "the stream ended before any audio"};
 }

@@ -1,5 +1,7 @@
 #include "engine/player_engine.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,12 +11,24 @@
 #include "decoders/vorbis_file_decoder.h"
 #include "decoders/wave_decoder.h"
 #include "engine/facade_text.h"
+#include "platform/file_check.h"
 #include "platform/thread_priority.h"
 
+using cadenzo::engine::ErrorReason;
 using cadenzo::engine::SourceFormat;
 using cadenzo::platform::CriticalSectionScope;
 
 namespace {
+
+int32_t fileProblemCode(cadenzo::platform::FileProblem problem) {
+  switch (problem) {
+    case cadenzo::platform::FileProblem::kNoSuchFile: return MAP_ERROR_NO_SUCH_FILE;
+    case cadenzo::platform::FileProblem::kNotRegularFile: return MAP_ERROR_NOT_REGULAR_FILE;
+    case cadenzo::platform::FileProblem::kUnreadable: return MAP_ERROR_UNREADABLE;
+    case cadenzo::platform::FileProblem::kNone: break;
+  }
+  return MAP_ERROR_NONE;
+}
 
 // trunc(frames / rate × 1000) in double precision.
 int32_t framesToMs(double frames, int32_t rate) {
@@ -38,9 +52,13 @@ std::vector<std::unique_ptr<PlayerEngine::LocalDecoder>> builtInDecoders() {
 
 PlayerEngine::PlayerEngine() : PlayerEngine(builtInDecoders()) {}
 
+PlayerEngine::PlayerEngine(cadenzo::net::HttpStreamReader::Timeouts networkTimeouts)
+    : PlayerEngine(builtInDecoders(), {}, networkTimeouts) {}
+
 PlayerEngine::PlayerEngine(std::vector<std::unique_ptr<LocalDecoder>> decoders,
-                           std::vector<std::unique_ptr<StreamPlugin>> streamPlugins)
-    : decoders_(std::move(decoders)), streamPlugins_(std::move(streamPlugins)) {
+                           std::vector<std::unique_ptr<StreamPlugin>> streamPlugins,
+                           cadenzo::net::HttpStreamReader::Timeouts networkTimeouts)
+    : streamReader_(networkTimeouts), decoders_(std::move(decoders)), streamPlugins_(std::move(streamPlugins)) {
   for (auto& plugin : streamPlugins_) streamPluginList_.push_back(plugin.get());
   equalizer_.enable = 0;
   equalizer_.preamp = 31;
@@ -107,18 +125,50 @@ bool PlayerEngine::openFile(const std::string& path) {
     currentPath_ = path;
     openDecoderIndex_ = static_cast<int>(i);
     sourceKind_ = decoders_[i]->kind();
+    setLastError({});
     return true;
   }
+  setLastError(refusalReason(path));
   return false;
+}
+
+ErrorReason PlayerEngine::refusalReason(const std::string& path) const {
+  // Asked only after every decoder refused: a decoder may take a path that
+  // names no regular file.
+  cadenzo::platform::FileCheck check;
+  const int fd = cadenzo::platform::openRegularFile(path, check);
+  if (fd < 0) return {fileProblemCode(check.problem), cadenzo::platform::fileProblemText(check)};
+  ::close(fd);
+  // An MPEG-looking file (an ID3v2 tag, an MP3 in RIFF) with no frame in it.
+  for (const auto& decoder : decoders_) {
+    if (decoder->kind() == SOURCE_MPEG && decoder->probe(path)) {
+      return {MAP_ERROR_NO_AUDIO_FRAMES, "no audio frames found"};
+    }
+  }
+  return {MAP_ERROR_NO_DECODER, "no decoder accepts it"};
 }
 
 bool PlayerEngine::openStream(const std::string& url) {
   CriticalSectionScope command(commandLock_);
   close();
-  if (!streamReader_.setUrl(url)) return false;
+  if (!streamReader_.setUrl(url)) {
+    setLastError({MAP_ERROR_BAD_ADDRESS, "not an http:// address"});
+    return false;
+  }
   sourceKind_ = SOURCE_STREAM;
   streamPhase_ = STREAM_READY;
+  setLastError({});
   return true;
+}
+
+void PlayerEngine::setLastError(ErrorReason reason) {
+  std::lock_guard<std::mutex> lock(errorMutex_);
+  lastError_ = std::move(reason);
+}
+
+ErrorReason PlayerEngine::lastError() const {
+  std::lock_guard<std::mutex> lock(errorMutex_);
+  return lastError_;
 }
 
 void PlayerEngine::close() {
@@ -155,6 +205,8 @@ bool PlayerEngine::play() {
   // Announced here rather than by the new thread, so a second mapPlay that
   // arrives before the thread is scheduled already sees Starting.
   setState(PLAY_STARTING);
+  setLastError({});
+  runFailure_ = {};
   runEnded_.reset();
   try {
     const bool stream = sourceKind_ == SOURCE_STREAM;

@@ -22,6 +22,7 @@
 #include "audio/wave_output.h"
 #include "decoders/mpeg_decoder.h"
 #include "decoders/vorbis_stream_decoder.h"
+#include "engine/error_reason.h"
 #include "engine/local_decoder.h"
 #include "engine/map.h"
 #include "engine/stream_format_sniffer.h"
@@ -38,7 +39,11 @@ struct PlayerEngine {
   // Decoders in the order they are offered a file (after the plug-ins), and
   // the plug-ins that decode network streams, in load order.
   explicit PlayerEngine(std::vector<std::unique_ptr<LocalDecoder>> decoders,
-                        std::vector<std::unique_ptr<StreamPlugin>> streamPlugins = {});
+                        std::vector<std::unique_ptr<StreamPlugin>> streamPlugins = {},
+                        cadenzo::net::HttpStreamReader::Timeouts networkTimeouts = {});
+  // The built-in decoders with the network reader's waiting limits (tests
+  // shorten them).
+  explicit PlayerEngine(cadenzo::net::HttpStreamReader::Timeouts networkTimeouts);
   ~PlayerEngine();
   PlayerEngine(const PlayerEngine&) = delete;
   PlayerEngine& operator=(const PlayerEngine&) = delete;
@@ -81,6 +86,9 @@ struct PlayerEngine {
   int32_t streamPhase() const { return streamPhase_.load(); }
   int32_t streamBufferFill() const;
   int32_t sourceKind() const { return sourceKind_.load(); }
+  // Why the last open or run failed; code MAP_ERROR_NONE after a successful
+  // open and at the start of every run.
+  cadenzo::engine::ErrorReason lastError() const;
   bool atStart() const { return atStart_.load() != 0; }
 
   cadenzo::audio::WaveOutput& output() { return output_; }
@@ -118,6 +126,13 @@ struct PlayerEngine {
   void post(uint32_t message, uintptr_t wParam, intptr_t lParam) const;
   void setState(int32_t state, int32_t errorFlag = 0);
   LocalDecoder* openDecoder() const;
+  void setLastError(cadenzo::engine::ErrorReason reason);
+  // Why no decoder took the file.
+  cadenzo::engine::ErrorReason refusalReason(const std::string& path) const;
+  // Playback thread: what made the run fail, for the next finishRun with the
+  // error flag; the first note of a run counts.
+  void noteRunFailure(int32_t code, const char* text);
+  cadenzo::engine::ErrorReason runErrorReason() const;
   cadenzo::engine::SourceFormat formatSnapshot() const;
 
   // Playback thread (playback_thread.cpp).
@@ -143,6 +158,8 @@ struct PlayerEngine {
   Underrun underrunCheck();
   bool reconnect();
   void finishStopped();
+  // Ends the run with the error flag: the stream's data cannot be decoded.
+  void failUndecodable();
   // The underrun check, then a read after buffer[filled]; `last` is set when
   // no data can follow what was read.
   StreamRead readMore(uint8_t* buffer, uint32_t& filled, bool& last);
@@ -176,6 +193,12 @@ struct PlayerEngine {
   // The text WM_MAP_TITLE points at for Ogg titles: written only by the
   // playback thread's title step, so it stays valid until the next title.
   std::array<char, 512> postedTitle_{};
+  // Written by opens (user interface thread) and by the end of a failed run
+  // (playback thread), so it has a lock of its own; taken alone.
+  mutable std::mutex errorMutex_;
+  cadenzo::engine::ErrorReason lastError_;  // guarded by errorMutex_
+  // Reset by mapPlay before the thread starts; then playback thread only.
+  cadenzo::engine::ErrorReason runFailure_;
   std::string currentPath_;                // guarded by commandLock_
   std::thread thread_;                     // guarded by commandLock_
   cadenzo::platform::ManualResetEvent runEnded_{true};  // set as the playback thread's last act

@@ -84,7 +84,7 @@ void PlayerEngine::runPluginStream(uint8_t* buffer) {
     uint32_t consumed = 0;
     const StreamPlugin::Result result = plugin.decodeStream(buffer, filled, consumed, *block_);
     if (result == StreamPlugin::kError) {
-      finishRun(false, true);
+      failUndecodable();
       return;
     }
     const uint32_t bytes = std::min(block_->bytesRecorded, blockBytes_);
@@ -110,7 +110,7 @@ void PlayerEngine::runPluginStream(uint8_t* buffer) {
 
 void PlayerEngine::runVorbisStream(uint8_t* buffer, uint32_t firstLength) {
   if (firstLength < kStreamReadBytes) {
-    finishRun(false, true);
+    failUndecodable();
     return;
   }
   bool lastInput = false;
@@ -139,7 +139,7 @@ void PlayerEngine::runVorbisStream(uint8_t* buffer, uint32_t firstLength) {
       }
       uint8_t* input = vorbisStream_->inputArea();
       if (input == nullptr) {
-        finishRun(false, true);
+        failUndecodable();
         return;
       }
       uint32_t got = 0;
@@ -163,7 +163,7 @@ void PlayerEngine::runVorbisStream(uint8_t* buffer, uint32_t firstLength) {
     if (result == VorbisStreamDecoder::kBlockFull) {
       flushBlock();
     } else if (result == VorbisStreamDecoder::kCorrupt) {
-      finishRun(false, true);
+      failUndecodable();
       return;
     }
   }

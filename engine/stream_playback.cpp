@@ -32,7 +32,11 @@ void PlayerEngine::runStream() {
   // A short first read is kept: a complete file smaller than one read ends
   // the connection before the read is full.
   if (!streamReader_.read(buffer, kStreamReadBytes, length) && (length == 0 || stopRequested())) return fail();
-  if (stopRequested() || !detectStream(buffer, length)) return fail();
+  if (stopRequested()) return fail();
+  if (!detectStream(buffer, length)) {
+    noteRunFailure(MAP_ERROR_NOT_AUDIO_STREAM, "not an audio stream");
+    return fail();
+  }
   if (!prepareOutput() || !waitForPrebuffer(0)) return fail();
   streamPhase_ = STREAM_PLAYING;
   setState(PLAY_PLAYING);
@@ -62,6 +66,11 @@ void PlayerEngine::setStreamFormat(const SourceFormat& format) {
 
 // Ends the run for a stop request; an output that went away is an error.
 void PlayerEngine::finishStopped() { finishRun(false, outputLost_ != 0); }
+
+void PlayerEngine::failUndecodable() {
+  noteRunFailure(MAP_ERROR_DECODE_FAILED, "the stream cannot be decoded");
+  finishRun(false, true);
+}
 
 void PlayerEngine::closeStreamDecoders() {
   vorbisStream_.reset();

@@ -1,28 +1,22 @@
 #include "lyrics/lyrics_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "lyrics/lrc_parser.h"
 #include "lyrics/lyrics_text.h"
+#include "platform/file_check.h"
 
 namespace cadenzo::lyrics {
 namespace {
 
-// Reads a whole regular file. False when it cannot be opened; a read error
-// keeps what was read before it. Opened without blocking so that a FIFO or
-// device under the lyrics name cannot hang the user interface.
-bool readRegularFile(const std::string& path, std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+// Reads a whole regular file. False, with the reason, when it cannot be
+// opened; a read error keeps what was read before it. A FIFO or device under
+// the lyrics name is never opened, so it cannot hang the user interface.
+bool readRegularFile(const std::string& path, std::string& bytes, platform::FileCheck& why) {
+  const int fd = platform::openRegularFile(path, why);
   if (fd < 0) return false;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return false;
-  }
   bytes.clear();
   char chunk[65536];
   for (;;) {
@@ -54,13 +48,21 @@ std::string LyricsStore::lyricsPathFor(const std::string& audioPath, const Lyric
   return candidate + ".lrc";
 }
 
-bool LyricsStore::loadLyrics(const std::string& audioPath, const LyricsSettings& settings) {
+bool LyricsStore::loadLyrics(const std::string& audioPath, const LyricsSettings& settings,
+                             LyricsFileFailure* failure) {
   const std::string path = lyricsPathFor(audioPath, settings);
+  const std::string upperPath = path.substr(0, path.size() - 4) + ".LRC";
   std::string bytes;
+  platform::FileCheck why, upperWhy;
   // Case-sensitive file systems: files copied from a phone's card are often "SONG.LRC".
-  bool opened = readRegularFile(path, bytes);
-  if (!opened) opened = readRegularFile(path.substr(0, path.size() - 4) + ".LRC", bytes);
+  const bool opened = readRegularFile(path, bytes, why) || readRegularFile(upperPath, bytes, upperWhy);
   if (!opened) {
+    if (failure != nullptr) {
+      // The upper-case name matters only when something is there.
+      const bool upperFound = why.problem == platform::FileProblem::kNoSuchFile &&
+                              upperWhy.problem != platform::FileProblem::kNoSuchFile;
+      *failure = upperFound ? LyricsFileFailure{upperPath, upperWhy} : LyricsFileFailure{path, why};
+    }
     clearLyrics();
     timings_.push_back(LyricTiming{0, kEndMarkerTime});
     lines_.emplace_back();

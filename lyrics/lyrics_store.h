@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_check.h"
+
 namespace cadenzo::lyrics {
 
 struct LyricLine {
@@ -36,13 +38,21 @@ struct LyricsSettings {
   int32_t codePage = 0;      // "LyricsEncode": 0 (the "ANSI" conversion), 936, 950, 1256, 932, 949, 874
 };
 
+// Why no lyrics file was loaded: the file looked at and its problem.
+struct LyricsFileFailure {
+  std::string path;
+  platform::FileCheck why;
+};
+
 class LyricsStore {
  public:
   static constexpr double kEndMarkerTime = 1.0e30;
 
   // Clears, appends the end marker and reads the lyrics file of `audioPath`.
-  // False (one empty line kept, not loaded) when no file could be opened.
-  bool loadLyrics(const std::string& audioPath, const LyricsSettings& settings);
+  // False (one empty line kept, not loaded) when no file could be opened, and
+  // then failure, when given, says why.
+  bool loadLyrics(const std::string& audioPath, const LyricsSettings& settings,
+                  LyricsFileFailure* failure = nullptr);
   // Parses LRC bytes as if read from a file (the same decoding and rules).
   void loadFromBytes(const std::string& bytes, int32_t codePage);
   void clearLyrics();

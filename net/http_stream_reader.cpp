@@ -3,6 +3,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -29,6 +31,48 @@ bool findStationHeader(std::string_view head, std::string_view icyName, std::str
   if (!found) return false;
   value = stationText(*found);
   return true;
+}
+
+// "5 seconds", "1 second", "0.4 seconds".
+std::string secondsText(uint32_t ms) {
+  if (ms == 1000) return "1 second";
+  if (ms % 1000 == 0) return std::to_string(ms / 1000) + " seconds";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f seconds", ms / 1000.0);
+  return text;
+}
+
+// "HTTP 404 Not Found" for a status line whose number parses.
+std::string statusText(std::string_view head) {
+  std::string text = "HTTP " + std::to_string(parseStatus(head).value_or(0));
+  const std::string reason = platform::ansiToUtf8(statusReason(head));
+  if (!reason.empty()) text += " " + reason;
+  return text;
+}
+
+// When a TcpConnection call failed, in the words the user sees.
+enum class Stage { kConnecting, kAwaitingAnswer, kStreaming };
+
+engine::ErrorReason connectionFailure(TcpConnection::Result result, const TcpConnection& connection,
+                                      Stage stage, uint32_t waitedMs) {
+  switch (result) {
+    case TcpConnection::Result::kTimedOut:
+      if (stage == Stage::kStreaming) return {MAP_ERROR_NO_DATA, "no data for " + secondsText(waitedMs)};
+      if (stage == Stage::kAwaitingAnswer)
+        return {MAP_ERROR_CONNECTION_TIMED_OUT, "no answer within " + secondsText(waitedMs)};
+      return {MAP_ERROR_CONNECTION_TIMED_OUT, "connection timed out"};
+    case TcpConnection::Result::kClosed:
+      return {MAP_ERROR_CONNECTION_FAILED, "connection closed before an answer"};
+    case TcpConnection::Result::kError:
+      if (connection.lastError() == ECONNREFUSED) return {MAP_ERROR_CONNECTION_REFUSED, "connection refused"};
+      if (connection.lastError() == ETIMEDOUT) return {MAP_ERROR_CONNECTION_TIMED_OUT, "connection timed out"};
+      return {MAP_ERROR_CONNECTION_FAILED, (stage == Stage::kConnecting ? "cannot connect: " : "connection lost: ") +
+                                               std::system_category().message(connection.lastError())};
+    case TcpConnection::Result::kNameNotFound:  // the caller names the host
+    case TcpConnection::Result::kOk:
+    case TcpConnection::Result::kStopped: break;
+  }
+  return {};
 }
 
 }  // namespace
@@ -112,6 +156,7 @@ bool HttpStreamReader::open() {
   std::lock_guard<std::mutex> api(apiLock_);
   stopLocked();
   Plan plan;
+  bool allocated = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     plan.url = url_;
@@ -119,8 +164,13 @@ bool HttpStreamReader::open() {
     plan.proxy = proxy_;
     plan.userAgent = userAgent_;
     // Under mutex_, so setBufferBlocks sees the pool the moment it exists.
-    if (!pool_.allocate(static_cast<uint32_t>(bufferBlocks_))) return false;
+    allocated = pool_.allocate(static_cast<uint32_t>(bufferBlocks_));
   }
+  if (!allocated) {
+    fail({MAP_ERROR_CONNECTION_FAILED, "no memory for the stream buffer"});
+    return false;
+  }
+  fail({});
   hasIcyHeaders_ = false;
   clearStopRequest();
   endOfStream_ = false;
@@ -130,6 +180,7 @@ bool HttpStreamReader::open() {
     thread_ = std::thread([this, plan = std::move(plan)]() mutable { networkThread(std::move(plan)); });
   } catch (const std::system_error&) {
     pool_.release();
+    fail({MAP_ERROR_CONNECTION_FAILED, "cannot start the network thread"});
     return false;
   }
   connectedEvent_.wait();
@@ -226,6 +277,11 @@ bool HttpStreamReader::stationInfo(std::string& name, std::string& genre, std::s
   return !stationName_.empty() || !stationGenre_.empty() || !stationUrl_.empty();
 }
 
+engine::ErrorReason HttpStreamReader::lastFailure() const {
+  std::lock_guard<std::mutex> lock(textLock_);
+  return failure_;
+}
+
 bool HttpStreamReader::currentTitle(std::string& title) const {
   std::lock_guard<std::mutex> lock(textLock_);
   if (!hasTitle_) return false;
@@ -243,6 +299,9 @@ void HttpStreamReader::networkThread(Plan plan) {
     std::string redirect;
     const Attempt attempt = connectOnce(connection, address, plan, redirect, leftover);
     if (attempt == Attempt::kConnected) break;
+    if (attempt == Attempt::kRedirect && redirects == kMaxRedirects && !stopRequested_) {
+      fail({MAP_ERROR_TOO_MANY_REDIRECTS, "too many redirects"});
+    }
     if (attempt == Attempt::kFailed || redirects == kMaxRedirects || stopRequested_) {
       connectedEvent_.set();  // decided: failed
       return;
@@ -264,15 +323,31 @@ HttpStreamReader::Attempt HttpStreamReader::connectOnce(TcpConnection& connectio
                                                         const Plan& plan, std::string& redirect,
                                                         std::string& leftover) {
   const std::optional<StreamRequest> request = planRequest(address, plan.useProxy, plan.proxy);
-  if (!request || stopRequested_) return Attempt::kFailed;
-  if (connection.connect(resolverHost(request->server.host), request->server.port, timeouts_.connectMs) !=
-      TcpConnection::Result::kOk) {
+  if (stopRequested_) return Attempt::kFailed;
+  if (!request) {
+    fail({MAP_ERROR_BAD_ADDRESS, "no server in the address"});
+    return Attempt::kFailed;
+  }
+  const std::string host = resolverHost(request->server.host);
+  const TcpConnection::Result connected = connection.connect(host, request->server.port, timeouts_.connectMs);
+  if (connected != TcpConnection::Result::kOk) {
+    if (connected == TcpConnection::Result::kNameNotFound) {
+      fail({MAP_ERROR_NAME_NOT_FOUND, "name not found: " + host});
+    } else {
+      fail(connectionFailure(connected, connection, Stage::kConnecting, timeouts_.connectMs));
+    }
     return Attempt::kFailed;
   }
   socketOpen_ = true;
-  if (connection.sendAll(requestText(*request, plan.userAgent), timeouts_.receiveMs) != TcpConnection::Result::kOk) {
+  // Closes the socket and records why the answer did not come.
+  const auto failAnswer = [&](engine::ErrorReason reason) {
     closeSocket(connection);
+    fail(std::move(reason));
     return Attempt::kFailed;
+  };
+  const TcpConnection::Result sent = connection.sendAll(requestText(*request, plan.userAgent), timeouts_.receiveMs);
+  if (sent != TcpConnection::Result::kOk) {
+    return failAnswer(connectionFailure(sent, connection, Stage::kAwaitingAnswer, timeouts_.receiveMs));
   }
 
   std::array<uint8_t, kHeadBytes> buffer;
@@ -281,24 +356,21 @@ HttpStreamReader::Attempt HttpStreamReader::connectOnce(TcpConnection& connectio
   std::optional<size_t> end;
   while (!end) {
     if (received >= kHeadBytes - 1) {  // no "\r\n\r\n" within the room: not a head we take
-      closeSocket(connection);
-      return Attempt::kFailed;
+      return failAnswer({MAP_ERROR_HTTP_STATUS, "answer head too long"});
     }
     size_t got = 0;
-    if (connection.receive(buffer.data() + received, kHeadBytes - 1 - received, timeouts_.receiveMs, got) !=
-        TcpConnection::Result::kOk) {
-      closeSocket(connection);
-      return Attempt::kFailed;
+    const TcpConnection::Result result =
+        connection.receive(buffer.data() + received, kHeadBytes - 1 - received, timeouts_.receiveMs, got);
+    if (result != TcpConnection::Result::kOk) {
+      return failAnswer(connectionFailure(result, connection, Stage::kAwaitingAnswer, timeouts_.receiveMs));
     }
     received += got;
     const std::string_view text(reinterpret_cast<const char*>(buffer.data()), received);
     // The status is judged once its line is complete, however the line was split.
     if (!status && statusLineComplete(text)) {
       status = parseStatus(text);
-      if (!status || (*status != 200 && *status != 302)) {
-        closeSocket(connection);
-        return Attempt::kFailed;
-      }
+      if (!status) return failAnswer({MAP_ERROR_HTTP_STATUS, "not an HTTP answer"});
+      if (*status != 200 && *status != 302) return failAnswer({MAP_ERROR_HTTP_STATUS, statusText(text)});
     }
     end = headEnd(text);
   }
@@ -306,9 +378,11 @@ HttpStreamReader::Attempt HttpStreamReader::connectOnce(TcpConnection& connectio
   const std::string_view head = all.substr(0, *end);
 
   if (*status == 302) {
-    closeSocket(connection);
     const std::optional<std::string> location = headerValue(head, "Location");
-    if (!location || location->empty() || hasControlByte(*location)) return Attempt::kFailed;
+    if (!location || location->empty() || hasControlByte(*location)) {
+      return failAnswer({MAP_ERROR_HTTP_STATUS, "HTTP 302 without a usable Location"});
+    }
+    closeSocket(connection);
     redirect = *location;
     return Attempt::kRedirect;
   }
@@ -349,6 +423,7 @@ void HttpStreamReader::stream(TcpConnection& connection, StreamBlock* block) {
         break;
       }
       if (result != TcpConnection::Result::kOk) {
+        fail(connectionFailure(result, connection, Stage::kStreaming, timeouts_.receiveMs));
         broken = true;
         break;
       }
@@ -366,6 +441,11 @@ void HttpStreamReader::stream(TcpConnection& connection, StreamBlock* block) {
 void HttpStreamReader::closeSocket(TcpConnection& connection) {
   connection.close();
   socketOpen_ = false;
+}
+
+void HttpStreamReader::fail(engine::ErrorReason reason) {
+  std::lock_guard<std::mutex> lock(textLock_);
+  failure_ = std::move(reason);
 }
 
 void HttpStreamReader::onMetadataBlock(void* self, std::string_view body) {

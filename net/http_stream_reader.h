@@ -17,6 +17,7 @@
 #include <string_view>
 #include <thread>
 
+#include "engine/error_reason.h"
 #include "engine/map.h"
 #include "net/block_pool.h"
 #include "net/metadata_filter.h"
@@ -101,6 +102,11 @@ class HttpStreamReader {
   // block had no StreamTitle, or since the last stop.
   bool currentTitle(std::string& title) const;
 
+  // Why the last open() failed, or why the stream broke off afterwards (a
+  // stall, a network error); none after a normal end or a stop. Cleared by
+  // the next open().
+  engine::ErrorReason lastFailure() const;
+
   // The server ended the data normally.
   bool endOfStream() const { return endOfStream_.load(); }
   // The last accepted head carried a station name, genre or URL header.
@@ -127,6 +133,8 @@ class HttpStreamReader {
   // Fills blocks until the data ends, stalls, breaks, or a stop is requested.
   void stream(TcpConnection& connection, StreamBlock* block);
   void closeSocket(TcpConnection& connection);
+  // Network thread: records why the attempt or the stream failed.
+  void fail(engine::ErrorReason reason);
   static void onMetadataBlock(void* self, std::string_view body);
   void reportTitle(std::string_view body);
 
@@ -159,6 +167,7 @@ class HttpStreamReader {
   std::string stationName_, stationGenre_, stationUrl_;  // guarded by textLock_
   std::string title_;                    // guarded by textLock_
   bool hasTitle_ = false;                // guarded by textLock_
+  engine::ErrorReason failure_;          // guarded by textLock_
 
   std::mutex notifyLock_;
   NotifyTarget notify_{nullptr, nullptr};  // guarded by notifyLock_

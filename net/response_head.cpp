@@ -37,6 +37,25 @@ std::optional<int32_t> parseStatus(std::string_view head) {
   return static_cast<int32_t>(negative ? -value : value);
 }
 
+std::string statusReason(std::string_view head) {
+  const size_t lineEnd = head.find('\n');
+  if (lineEnd != std::string_view::npos) head = head.substr(0, lineEnd);
+  // Past the first word and the number that follows it.
+  size_t i = 0;
+  for (int field = 0; field < 2; ++field) {
+    while (i < head.size() && isSpace(head[i])) ++i;
+    while (i < head.size() && !isSpace(head[i])) ++i;
+  }
+  while (i < head.size() && isSpace(head[i])) ++i;
+  std::string reason;
+  for (; i < head.size() && reason.size() < kReasonBytes; ++i) {
+    const auto byte = static_cast<unsigned char>(head[i]);
+    if (byte >= 0x20 && byte != 0x7F) reason += head[i];
+  }
+  while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+  return reason;
+}
+
 std::optional<std::string> headerValue(std::string_view head, std::string_view name) {
   const size_t at = head.find(name);
   if (at == std::string_view::npos) return std::nullopt;

@@ -22,6 +22,12 @@ std::optional<size_t> headEnd(std::string_view received);
 // 200), or nullopt when there is none. Only the first line is looked at.
 std::optional<int32_t> parseStatus(std::string_view head);
 
+// The reason phrase after the status number ("Not Found"), as raw bytes
+// without control bytes, spaces trimmed, at most kReasonBytes; empty when
+// the line has none.
+inline constexpr size_t kReasonBytes = 64;
+std::string statusReason(std::string_view head);
+
 // True once the status line is complete, so parseStatus has all it needs.
 bool statusLineComplete(std::string_view received);
 

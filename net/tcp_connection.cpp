@@ -34,7 +34,7 @@ TcpConnection::Result TcpConnection::waitFor(short events, uint32_t limitMs) {
     const int ready = ::poll(entries, wakeFd_ >= 0 ? 2 : 1, step);
     if (ready < 0) {
       if (errno == EINTR) continue;
-      return Result::kError;
+      return failed(errno);
     }
     if (stop_.load()) return Result::kStopped;
     // Errors and hang-ups count as ready: the next call reports them.
@@ -42,14 +42,20 @@ TcpConnection::Result TcpConnection::waitFor(short events, uint32_t limitMs) {
   }
 }
 
+TcpConnection::Result TcpConnection::failed(int error) {
+  error_ = error;
+  return Result::kError;
+}
+
 TcpConnection::Result TcpConnection::connectOne(const void* address, unsigned addressLength, int family,
                                                 uint32_t limitMs) {
   fd_ = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd_ < 0) return Result::kError;
+  if (fd_ < 0) return failed(errno);
   if (::connect(fd_, static_cast<const sockaddr*>(address), addressLength) == 0) return Result::kOk;
   if (errno != EINPROGRESS && errno != EINTR) {
+    const int error = errno;
     close();
-    return Result::kError;
+    return failed(error);
   }
   const Result waited = waitFor(POLLOUT, limitMs);
   if (waited != Result::kOk) {
@@ -58,9 +64,10 @@ TcpConnection::Result TcpConnection::connectOne(const void* address, unsigned ad
   }
   int error = 0;
   socklen_t length = sizeof error;
-  if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+  if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+  if (error != 0) {
     close();
-    return Result::kError;
+    return failed(error);
   }
   return Result::kOk;
 }
@@ -73,9 +80,9 @@ TcpConnection::Result TcpConnection::connect(const std::string& host, uint16_t p
     case LookupResult::kOk: break;
     case LookupResult::kStopped: return Result::kStopped;
     case LookupResult::kTimedOut: return Result::kTimedOut;
-    case LookupResult::kError: return Result::kError;
+    case LookupResult::kError: return Result::kNameNotFound;
   }
-  Result last = Result::kError;
+  Result last = failed(EADDRNOTAVAIL);  // a lookup without addresses
   for (const addrinfo* entry = list.get(); entry != nullptr; entry = entry->ai_next) {
     const uint32_t spent = elapsedMs(start);
     if (spent > limitMs) return Result::kTimedOut;
@@ -100,14 +107,14 @@ TcpConnection::Result TcpConnection::sendAll(const std::string& bytes, uint32_t 
       if (waited != Result::kOk) return waited;
       continue;
     }
-    return Result::kError;
+    return failed(n < 0 ? errno : EPIPE);
   }
   return Result::kOk;
 }
 
 TcpConnection::Result TcpConnection::receive(uint8_t* out, size_t n, uint32_t limitMs, size_t& received) {
   received = 0;
-  if (n == 0) return Result::kError;
+  if (n == 0) return failed(EINVAL);
   const Clock::time_point start = Clock::now();
   for (;;) {
     const uint32_t spent = elapsedMs(start);
@@ -121,7 +128,7 @@ TcpConnection::Result TcpConnection::receive(uint8_t* out, size_t n, uint32_t li
     }
     if (got == 0) return Result::kClosed;
     if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-    return Result::kError;
+    return failed(errno);
   }
 }
 

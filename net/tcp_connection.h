@@ -16,7 +16,8 @@ class TcpConnection {
   // Length of one wait step, ms.
   static constexpr int kStepMs = 200;
 
-  enum class Result { kOk, kClosed, kTimedOut, kStopped, kError };
+  // kNameNotFound: the host name does not resolve; kError: see lastError().
+  enum class Result { kOk, kClosed, kTimedOut, kStopped, kNameNotFound, kError };
 
   // stop: checked after every wait step; wakeFd (or -1): a descriptor that
   // becomes readable when a stop is requested, so a wait ends at once rather
@@ -38,14 +39,18 @@ class TcpConnection {
   // Shuts down both directions and closes; safe to repeat.
   void close();
   bool isOpen() const { return fd_ >= 0; }
+  // The errno behind the last kError (ECONNREFUSED, ECONNRESET, ...).
+  int lastError() const { return error_; }
 
  private:
   Result waitFor(short events, uint32_t limitMs);
   Result connectOne(const void* address, unsigned addressLength, int family, uint32_t limitMs);
+  Result failed(int error);
 
   const std::atomic<bool>& stop_;
   const int wakeFd_;
   int fd_ = -1;
+  int error_ = 0;
 };
 
 }  // namespace cadenzo::net

@@ -35,7 +35,11 @@ bool PlaylistModel::openEntry(int32_t index) {
     if (settings_.shuffle != 0) entry->played = true;
   }
   host_->hideVolumeIndication();
-  if (opened) resumePending_ = false;
+  if (opened) {
+    resumePending_ = false;
+  } else {
+    host_->openFailed();
+  }
   currentIndex_ = index;
   host_->refreshView();
   listener_->currentRowChanged(index);

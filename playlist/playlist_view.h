@@ -58,6 +58,8 @@ class PlaylistHost {
   virtual void discardStateMessages() {}
   virtual void refreshView() {}
   virtual void hideVolumeIndication() {}
+  // An entry could not be opened; the player holds the reason (mapGetLastError).
+  virtual void openFailed() {}
   // Repeat or shuffle changed: redraw the play-option indication.
   virtual void playOptionsChanged() {}
   // The main list's selection state of a row, kept across a sort.

@@ -5,7 +5,8 @@
 //
 // Each timing prints as "mm:ss.cc<TAB>lyric<TAB>comparison". With --at, each
 // position prints "@SECONDS" and then the multi-sentence window at it.
-// Exit status: 0 lyrics loaded, 1 no lyrics file found, 2 bad arguments.
+// Exit status: 0 lyrics loaded, 1 no lyrics file could be read (stderr says
+// why), 2 bad arguments.
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -136,8 +137,10 @@ int main(int argc, char** argv) {
   if (options->codePage) settings.codePage = *options->codePage;
 
   LyricsStore store;
-  if (!store.loadLyrics(options->path, settings)) {
-    std::fprintf(stderr, "cadenzo-lrc: no lyrics file %s\n", LyricsStore::lyricsPathFor(options->path, settings).c_str());
+  cadenzo::lyrics::LyricsFileFailure failure;
+  if (!store.loadLyrics(options->path, settings, &failure)) {
+    std::fprintf(stderr, "cadenzo-lrc: cannot open %s: %s\n", failure.path.c_str(),
+                 cadenzo::platform::fileProblemText(failure.why).c_str());
     return 1;
   }
   if (options->positions.empty()) {

@@ -5,7 +5,7 @@
 // its titles and station texts are printed as they arrive.
 //
 // Exit status: 0 normal end, 1 the run ended with the error flag, 2 the input
-// cannot be opened or the arguments are wrong.
+// cannot be opened or the arguments are wrong; stderr says why.
 #include <chrono>
 #include <clocale>
 #include <condition_variable>
@@ -110,8 +110,16 @@ void printStation(PlayerEngine* engine) {
   std::fflush(stdout);
 }
 
+// The reason of the last failed open or run.
+std::string lastError(PlayerEngine* engine) {
+  char text[MAP_TEXT_BYTES] = {};
+  mapGetLastError(engine, text, sizeof text);
+  return text;
+}
+
 // Plays until Stopped (or --seconds). Returns the exit status.
 int render(PlayerEngine* engine, MessageQueue& messages, const RenderOptions& options) {
+  const std::string& input = options.input;
   if (!mapPlay(engine)) {
     std::fprintf(stderr, "cadenzo-render: cannot start playback\n");
     return 1;
@@ -121,7 +129,11 @@ int render(PlayerEngine* engine, MessageQueue& messages, const RenderOptions& op
   for (;;) {
     MessageQueue::Message message{};
     if (messages.next(message, 10)) {
-      if (message.id == WM_MAP_STATE && message.wParam == PLAY_STOPPED) return message.lParam != 0 ? 1 : 0;
+      if (message.id == WM_MAP_STATE && message.wParam == PLAY_STOPPED) {
+        if (message.lParam == 0) return 0;
+        std::fprintf(stderr, "cadenzo-render: playing %s failed: %s\n", input.c_str(), lastError(engine).c_str());
+        return 1;
+      }
       if (message.id == WM_MAP_STATE && message.wParam == PLAY_PLAYING && !stationShown &&
           mapGetSourceKind(engine) == SOURCE_STREAM) {
         stationShown = true;
@@ -168,7 +180,8 @@ int main(int argc, char** argv) {
 
   const bool opened = isUrl ? mapOpenStream(engine, options->input.c_str()) : mapOpenFile(engine, options->input.c_str());
   if (!opened) {
-    std::fprintf(stderr, "cadenzo-render: cannot open %s\n", options->input.c_str());
+    std::fprintf(stderr, "cadenzo-render: cannot open %s: %s\n", options->input.c_str(),
+                 lastError(engine).c_str());
     mapDestroy(engine);
     return 2;
   }

@@ -25,7 +25,8 @@ bool operator==(const SeekBarSpans& a, const SeekBarSpans& b) {
 // What the title line shows, as far as its drawing depends on the state.
 bool sameTitle(const MainViewState& a, const MainViewState& b) {
   if (a.volumeShown != b.volumeShown || a.scrollTitle != b.scrollTitle) return false;
-  return a.volumeShown ? a.volumePercent == b.volumePercent : a.title == b.title;
+  if (a.volumeShown) return a.volumePercent == b.volumePercent;
+  return titleLineText(a) == titleLineText(b);
 }
 
 bool samePeaks(const MainViewState& a, const MainViewState& b) {
@@ -100,6 +101,10 @@ int peakBarLength(int32_t levelPercent) {
 QString infoText(const MainViewState& state) {
   if (state.sampleRate == 0 || state.channels == 0) return {};
   return QString::asprintf("%dkbps  %s", static_cast<int>(state.bitrateKbps), state.channels == 1 ? "MONO" : "STEREO");
+}
+
+const QString& titleLineText(const MainViewState& state) {
+  return state.failureShown ? state.failureText : state.title;
 }
 
 QString volumeText(int32_t percent) { return QString::asprintf("Volume %d", static_cast<int>(percent)); }

@@ -48,6 +48,10 @@ int peakBarLength(int32_t levelPercent);
 // channel count is unknown, and then nothing is drawn.
 QString infoText(const MainViewState& state);
 
+// What the title line shows when the volume display is off: the reason of a
+// failure while it is shown, else the title.
+const QString& titleLineText(const MainViewState& state);
+
 // "Volume %d".
 QString volumeText(int32_t percent);
 

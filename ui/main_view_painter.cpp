@@ -130,13 +130,15 @@ void MainViewPainter::paint(QPainter& painter, const QRect& invalid, const MainV
 void MainViewPainter::drawTitle(QPainter& painter, const MainViewState& state, const Skin& skin) {
   const QRect area = titleRect(background_.width());
   const QColor color = skin.color(SkinColorKey::Title);
-  // The marquee follows the title alone, so the volume display holds it
-  // where it was rather than starting it over.
+  // The marquee follows the title (or the failure shown in its place)
+  // alone, so the volume display holds it where it was rather than starting
+  // it over.
+  const QString& text = titleLineText(state);
   if (!state.volumeShown) {
-    drawScrolledLine(painter, area, state.title, fonts_.text, color, titleMarquee_, state.scrollTitle);
+    drawScrolledLine(painter, area, text, fonts_.text, color, titleMarquee_, state.scrollTitle);
     return;
   }
-  titleMarquee_.measure(QFontMetrics(fonts_.text).horizontalAdvance(state.title), area.width());
+  titleMarquee_.measure(QFontMetrics(fonts_.text).horizontalAdvance(text), area.width());
   drawBottomLine(painter, area, volumeText(state.volumePercent), fonts_.text, color);
   const int bar = volumeBarLength(state.volumePercent);
   if (bar > 0) {

@@ -33,6 +33,10 @@ struct MainViewState {
   QString secondLine;         // stream title while the stream phase is Playing, else empty
   bool volumeShown = false;   // the title area shows the volume for 3 s
   int32_t volumePercent = 0;  // max(left, right) * 100 / 65535
+  // Why the last open or run failed, shown in the title area for 3 s (the
+  // volume display, when both are on, stands in front of it).
+  bool failureShown = false;
+  QString failureText;
   bool scrollTitle = false;   // "ScrollTitle"
 };
 

@@ -47,6 +47,7 @@ inline constexpr char kSavePlaylistFilter[] = "Playlist (*.m3u;*.pls)";
 // Timer periods, ms.
 inline constexpr int kLyricsTickMs = 333;     // timer 1
 inline constexpr int kVolumeShownMs = 3000;   // timer 3, one-shot
+inline constexpr int kFailureShownMs = 3000;  // one-shot, like timer 3
 inline constexpr int kVolumePollMs = 2000;    // timer 4
 inline constexpr int kStartingPollMs = 250;   // timer 7
 
@@ -124,6 +125,7 @@ class MainWindow : public PhoneWindow,
   void discardStateMessages() override;
   void refreshView() override;
   void hideVolumeIndication() override;
+  void openFailed() override;
   void playOptionsChanged() override;
   playlist::RowState rowState(int32_t row) const override;
 
@@ -166,6 +168,10 @@ class MainWindow : public PhoneWindow,
   void onPeakLevels(int32_t left, int32_t right);
   void onStreamTitle();
   void onStartingTick();
+  // Shows why the last open or run failed in the title line, when the player
+  // holds a reason.
+  void showLastError();
+  void endFailureDisplay();
 
   // Drawing (main_window_view.cpp).
   MainViewState gatherViewState();
@@ -208,10 +214,13 @@ class MainWindow : public PhoneWindow,
   int32_t peakLeft_ = 0;
   int32_t peakRight_ = 0;
   bool volumeShown_ = false;
+  bool failureShown_ = false;
+  QString failureText_;      // the reason the title line shows while failureShown_
   uint32_t lastVolume_ = 0;  // the wave volume last drawn
 
   QTimer lyricsTimer_;       // 1
   QTimer volumeEndTimer_;    // 3
+  QTimer failureEndTimer_;   // ends the failure display
   QTimer volumePollTimer_;   // 4
   QTimer titleTimer_;        // 5
   QTimer secondLineTimer_;   // 6

@@ -26,6 +26,8 @@ MainWindow::MainWindow(QSize screen, int zoom)
   connect(&volumePollTimer_, &QTimer::timeout, this, [this] { onVolumePoll(); });
   volumeEndTimer_.setSingleShot(true);
   connect(&volumeEndTimer_, &QTimer::timeout, this, [this] { endVolumeDisplay(); });
+  failureEndTimer_.setSingleShot(true);
+  connect(&failureEndTimer_, &QTimer::timeout, this, [this] { endFailureDisplay(); });
   connect(&titleTimer_, &QTimer::timeout, this, [this] { onTitleScrollTick(false); });
   connect(&secondLineTimer_, &QTimer::timeout, this, [this] { onTitleScrollTick(true); });
   connect(&startingTimer_, &QTimer::timeout, this, [this] { onStartingTick(); });

@@ -27,6 +27,8 @@ void MainWindow::customEvent(QEvent* event) {
 }
 
 void MainWindow::onPlayerState(int32_t state, bool failed) {
+  // Read before the end-of-track rule opens the next entry, which clears it.
+  if (state == PLAY_STOPPED && failed) showLastError();
   // Stopped: the end-of-track rule; Playing: the stream information and the
   // row text. Both redraw through refreshView.
   model_.handleStateMessage(state, failed);
@@ -44,6 +46,20 @@ void MainWindow::onStreamTitle() {
   // The text is fetched from the player when the view is gathered.
   const playlist::PlaylistEntry* entry = model_.getEntry(model_.getCurrentIndex());
   if (entry != nullptr && playlist::PlaylistModel::isStreamAddress(entry->path)) refreshView();
+}
+
+void MainWindow::showLastError() {
+  char text[MAP_TEXT_BYTES] = {};
+  if (mapGetLastError(engine_.get(), text, sizeof text) == MAP_ERROR_NONE) return;
+  failureText_ = QString::fromUtf8(text);
+  failureShown_ = true;
+  refreshView();
+  failureEndTimer_.start(kFailureShownMs);
+}
+
+void MainWindow::endFailureDisplay() {
+  failureShown_ = false;
+  refreshView();
 }
 
 void MainWindow::onStartingTick() {
@@ -98,6 +114,8 @@ void MainWindow::hideVolumeIndication() {
   volumeShown_ = false;
   refreshView();
 }
+
+void MainWindow::openFailed() { showLastError(); }
 
 void MainWindow::playOptionsChanged() { refreshView(); }
 

@@ -38,8 +38,8 @@ void MainWindow::shutDown() {
   settings_.sentenceMode = timeline_.sentenceMode();
   settings_.save(platform::RegistryStore::user());
   releaseDrawingObjects();
-  for (QTimer* timer : {&lyricsTimer_, &volumeEndTimer_, &volumePollTimer_, &titleTimer_, &secondLineTimer_,
-                        &startingTimer_}) {
+  for (QTimer* timer : {&lyricsTimer_, &volumeEndTimer_, &failureEndTimer_, &volumePollTimer_, &titleTimer_,
+                        &secondLineTimer_, &startingTimer_}) {
     timer->stop();
   }
   mapSetNotifyWindow(engine_.get(), nullptr);

@@ -43,6 +43,8 @@ MainViewState MainWindow::gatherViewState() {
   }
   state.volumeShown = volumeShown_;
   state.volumePercent = volumePercent(platform::WaveDevice::volume());
+  state.failureShown = failureShown_;
+  if (failureShown_) state.failureText = failureText_;
   state.scrollTitle = settings_.scrollTitle != 0;
   return state;
 }

@@ -25,6 +25,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatusTest,
                                            StatusCase{"HTTP/1.0 99999999999999999999\r\n", std::nullopt},
                                            StatusCase{"HTTP/1.0 -200\r\n", -200}));
 
+TEST(ResponseHeadTest, ReasonPhraseOfTheStatusLine) {
+  struct Case {
+    std::string head;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"HTTP/1.0 404 Not Found\r\nServer: x\r\n\r\n", "Not Found"},
+      {"ICY 401 Service Unavailable\r\n", "Service Unavailable"},
+      {"HTTP/1.0   503   Busy  now \r\n", "Busy  now"},
+      {"HTTP/1.0 503\r\n", ""},
+      {"HTTP/1.0 503 \r\n", ""},
+      {"HTTP/1.0 500 a\tb\x01\x7f" "c\r\n", "abc"},  // control bytes never reach a message
+      {"HTTP/1.0 500 " + std::string(100, 'x') + "\r\n", std::string(kReasonBytes, 'x')},
+      {"HTTP/1.0\r\n404 Not Found\r\n", ""},  // only the first line counts
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(statusReason(c.head), c.reason) << c.head;
+}
+
 TEST(ResponseHeadTest, HeadEndsAfterTheBlankLine) {
   EXPECT_EQ(headEnd("HTTP/1.0 200 OK\r\n\r\nabc"), 19u);
   EXPECT_EQ(headEnd("HTTP/1.0 200 OK\r\n\r"), std::nullopt);

@@ -140,4 +140,20 @@ class BlackHoleListener {
   bool ready_ = false;
 };
 
+// A loopback port that is bound but never listens, so a connect to it is
+// refused; the port stays taken, so no other program can answer on it.
+class ClosedPort {
+ public:
+  ClosedPort();
+  ~ClosedPort();
+  ClosedPort(const ClosedPort&) = delete;
+  ClosedPort& operator=(const ClosedPort&) = delete;
+
+  std::string url(std::string_view path = "/") const;
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+};
+
 }  // namespace cadenzo::test

@@ -348,6 +348,33 @@ TEST(TitleLine, TitleOrVolumeTextAndBar) {
   }
 }
 
+TEST(TitleLine, FailureStandsInTheTitlesPlaceBehindTheVolume) {
+  const Skin skin = loadTestSkin();
+  const QRect area = titleRect(kScreenWidth);
+  const auto titleLine = [&](const MainViewState& state) { return renderView(skin, state).copy(area); };
+  MainViewState shown = quiet();
+  shown.title = QStringLiteral("Song");
+  shown.failureShown = true;
+  shown.failureText = QStringLiteral("no such file");
+  MainViewState asTitle = quiet();
+  asTitle.title = shown.failureText;
+  EXPECT_EQ(titleLine(shown), titleLine(asTitle)) << "drawn as a title would be";
+
+  MainViewState over = shown;
+  over.failureShown = false;
+  MainViewState plain = quiet();
+  plain.title = shown.title;
+  EXPECT_EQ(titleLine(over), titleLine(plain)) << "the text is kept, but only shown with the flag";
+
+  const auto withVolume = [](MainViewState state) {
+    state.volumeShown = true;
+    state.volumePercent = 40;
+    return state;
+  };
+  EXPECT_EQ(titleLine(withVolume(shown)), titleLine(withVolume(plain))) << "the volume display stands in front";
+  EXPECT_NE(titleLine(shown), titleLine(plain));
+}
+
 TEST(TitleLine, SecondLineBelowTheTitle) {
   const Skin skin = loadTestSkin();
   MainViewState state = quiet();
@@ -470,6 +497,11 @@ TEST(ChangedRegion, OnlyWhatDrawsDifferently) {
       {"peaks while off", [](MainViewState& s) { s.drawPeek = false; }, kPeakRect},
       {"title", [](MainViewState& s) { s.title = QStringLiteral("Other"); }, title},
       {"volume", [](MainViewState& s) { s.volumeShown = true; }, title},
+      {"failure shown", [](MainViewState& s) {
+         s.failureShown = true;
+         s.failureText = QStringLiteral("no such file");
+       }, title},
+      {"failure text while not shown", [](MainViewState& s) { s.failureText = QStringLiteral("x"); }, QRect()},
       {"status", [](MainViewState& s) { s.playState = PLAY_PAUSED; }, kStatusRect},
       {"shuffle", [](MainViewState& s) { s.shuffle = true; }, kPlayOptionsRect},
       {"info", [](MainViewState& s) {

@@ -2,9 +2,11 @@
 // commands, track ends, the shutdown and the resume on the next start.
 #include <QTimer>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/wave_device.h"
+#include "tests/support/scripted_http_server.h"
 #include "tests/ui/window_harness.h"
 #include "ui/command_ids.h"
 #include "ui/hot_keys.h"
@@ -193,6 +195,58 @@ TEST_F(MainWindowTest, VolumeCommandsStepBothChannelsAndShowTheVolume) {
   EXPECT_EQ(after >> 16, static_cast<uint32_t>(ui::steppedVolume(0x4000, true)));
   EXPECT_TRUE(window.viewState().volumeShown);
   EXPECT_EQ(window.viewState().volumePercent, ui::volumePercent(after));
+}
+
+// The title line shows why an entry did not play for three seconds, the way
+// the volume display is shown, and then the title comes back.
+TEST_F(MainWindowTest, FailureReasonTakesTheTitleLineForAWhile) {
+  ClosedPort closedPort;
+  struct Case {
+    const char* name;
+    // The paths to start with; made in the test's folder.
+    std::function<std::string()> startWith;
+    // What happens after the start; may be nothing.
+    std::function<void(ui::MainWindow&)> then;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"file deleted after it was added",
+       [&] {
+         const std::string music = freshFolder("music");
+         writeTone(music + "/a.wav", 20000);
+         writeTone(music + "/b.wav", 20000);
+         return music;
+       },
+       [&](ui::MainWindow& window) {
+         std::remove(window.playlist().getEntry(1)->path.c_str());
+         window.runCommand(kCmdNext);
+       },
+       "no such file"},
+      {"file no decoder takes",
+       [&] {
+         std::ofstream(path("notes.mp3")) << "just some words\n";
+         return path("notes.mp3");
+       },
+       nullptr, "no decoder accepts it"},
+      {"radio whose port is closed",
+       [&] {
+         std::ofstream(path("radio.m3u")) << closedPort.url("/live") << "\n";
+         return path("radio.m3u");
+       },
+       nullptr, "connection refused"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::MainWindow& window = open({c.startWith()});
+    if (c.then) c.then(window);
+    ASSERT_TRUE(waitFor([&] { return window.viewState().failureShown; }));
+    EXPECT_EQ(window.viewState().failureText, QString::fromStdString(c.reason));
+    const QString title = window.viewState().title;
+    EXPECT_FALSE(title.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return !window.viewState().failureShown; }));
+    EXPECT_EQ(window.viewState().title, title) << "the title is back";
+    closeWindow();
+  }
 }
 
 TEST(VolumeStep, TwoPercentPlusOneTruncatedAndBounded) {
