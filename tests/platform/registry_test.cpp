@@ -2,10 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +20,7 @@
 #include "platform/paths.h"
 #include "tests/platform/test_home.h"
 #include "tests/support/deep_registry_key.h"
+#include "tests/support/unreadable_files.h"
 
 namespace cadenzo::platform {
 namespace {
@@ -522,31 +521,6 @@ std::string describeFolder(const std::string& folder) {
   return out;
 }
 
-// Root reads every file whatever its mode bits. Without these two
-// capabilities, in this thread, it meets permissions as any user does; for
-// a user without them this changes nothing.
-class WithoutPermissionOverride {
- public:
-  WithoutPermissionOverride() {
-    header_.version = _LINUX_CAPABILITY_VERSION_3;
-    if (syscall(SYS_capget, &header_, saved_) != 0) return;
-    __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
-    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) reduced[cap / 32].effective &= ~(1u << (cap % 32));
-    active_ = syscall(SYS_capset, &header_, reduced) == 0;
-  }
-  ~WithoutPermissionOverride() {
-    if (active_) syscall(SYS_capset, &header_, saved_);
-  }
-  WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
-  WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
-  bool active() const { return active_; }
-
- private:
-  __user_cap_header_struct header_{};
-  __user_cap_data_struct saved_[2]{};
-  bool active_ = false;
-};
-
 const std::string kGoodFile = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brightfern\\Cadenzo\\MP3]\n\"Repeat\"=dword:00000002\n";
 
 struct KeptFileCase {
@@ -603,8 +577,8 @@ TEST(RegistryFile, FileThatWasNotLoadedIsNeverReplaced) {
     const std::string before = describeFolder(folder);
     RegistryStore store(path);
     {
-      WithoutPermissionOverride asAnyUser;
-      ASSERT_TRUE(asAnyUser.active());
+      test::FilePermissionsEnforced asAnyUser;
+      ASSERT_TRUE(asAnyUser.enforced());
       testing::internal::CaptureStderr();
       EXPECT_FALSE(store.load());
       const std::string err = testing::internal::GetCapturedStderr();
