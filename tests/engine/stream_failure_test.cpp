@@ -11,6 +11,7 @@
 
 #include "engine/player_engine.h"
 #include "tests/engine/stream_test_support.h"
+#include "tests/support/unresolvable_host.h"
 
 namespace cadenzo::test {
 namespace {
@@ -43,11 +44,6 @@ std::string serving(RadioWorld& world, Script script, const std::string& path = 
   world.server.setScript(std::move(script));
   return world.server.url(path);
 }
-
-// A label longer than DNS allows (63 bytes) under the reserved ".invalid":
-// the resolver refuses to build the query, so the lookup fails without any
-// packet leaving the machine.
-const std::string kUnresolvableHost = std::string(70, 'n') + ".invalid";
 
 class RadioFailure : public ::testing::TestWithParam<RadioCase> {
  protected:

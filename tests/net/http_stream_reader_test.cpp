@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/net/reader_harness.h"
+#include "tests/support/unresolvable_host.h"
 
 namespace cadenzo::test {
 namespace {
@@ -176,7 +177,7 @@ TEST(ReaderHeadTest, NothingListening) {
   HttpStreamReader reader(quickTimeouts());
   ASSERT_TRUE(reader.setUrl("http://127.0.0.1:" + std::to_string(port) + "/"));
   EXPECT_FALSE(reader.open());
-  ASSERT_TRUE(reader.setUrl("http://name.invalid/"));
+  ASSERT_TRUE(reader.setUrl("http://" + kUnresolvableHost + "/"));
   EXPECT_FALSE(reader.open());
 }
 
