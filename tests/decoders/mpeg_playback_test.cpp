@@ -79,6 +79,33 @@ INSTANTIATE_TEST_SUITE_P(Decoders, MpegFixture,
                                            "vbr-without-header-22050.mp3", "lame-info-cbr.mp3", "xing-32-frames.mp3",
                                            "riff-wrapped.wav"));
 
+// A file whose frames switch between mono and stereo plays at the channels
+// of its first frame: as long as its parts together, each frame mixed.
+struct MixedCase {
+  const char* name;
+  uint16_t channels;
+};
+
+class MpegMixedChannels : public MpegPlayback, public ::testing::WithParamInterface<MixedCase> {};
+
+TEST_P(MpegMixedChannels, PlaysAtTheFirstFramesChannelsForTheSumOfItsParts) {
+  const std::string file = mpegFixture(GetParam().name);
+  ASSERT_TRUE(engine_.openFile(file));
+  // 20 frames of each: 46080 sample frames, 1044 ms.
+  EXPECT_EQ(engine_.duration(), 1044);
+  const WavFile out = playToWav();
+  ASSERT_TRUE(out.ok);
+  EXPECT_EQ(out.channels, GetParam().channels);
+  EXPECT_EQ(out.frames(), 40u * 1152);
+  EXPECT_EQ(out.samples16(), plainMadDecodeAs(readAll(file), GetParam().channels));
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoders, MpegMixedChannels,
+                         ::testing::Values(MixedCase{"mono-then-stereo.mp3", 1}, MixedCase{"stereo-then-mono.mp3", 2}),
+                         [](const auto& info) {
+                           return std::string(info.param.channels == 1 ? "MonoThenStereo" : "StereoThenMono");
+                         });
+
 // Tags at either end are not audio: the length is the audio's, and a seek
 // close to its end lands and plays the last frames.
 class MpegTaggedEnd : public MpegPlayback, public ::testing::WithParamInterface<const char*> {};
