@@ -185,6 +185,26 @@ TEST_P(MpegHeaderTest, ParsesTablesAndLength) {
 INSTANTIATE_TEST_SUITE_P(Words, MpegHeaderTest, ::testing::ValuesIn(kHeaderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(MpegHeader, FrameLengthRangeRunsFromTheLowestBitrateToThePaddedHighest) {
+  const struct {
+    uint32_t word;
+    int32_t shortest, longest;
+  } cases[] = {
+      {0xFFFB9000, 104, 1045},  // MPEG-1 Layer III, 44100 Hz: 32 to 320 kbit/s
+      {0xFFE318C0, 72, 1441},   // MPEG-2.5 Layer III, 8000 Hz: 8 to 160 kbit/s
+      {0xFFFF1400, 32, 452},    // MPEG-1 Layer I, 48000 Hz: 32 to 448 kbit/s, in 4-byte slots
+      {0xFFF58000, 52, 1045},   // MPEG-2 Layer II, 22050 Hz: 8 to 160 kbit/s
+  };
+  for (const auto& c : cases) {
+    MpegHeader h;
+    ASSERT_TRUE(decoders::parseHeader(c.word, h));
+    const decoders::MpegFrameBytesRange range = decoders::frameBytesRange(h);
+    EXPECT_EQ(range.shortest, c.shortest) << std::hex << c.word;
+    EXPECT_EQ(range.longest, c.longest) << std::hex << c.word;
+  }
+  EXPECT_EQ(decoders::frameBytesRange(MpegHeader{}).longest, 0) << "no stream, no frames";
+}
+
 TEST(MpegHeader, QuickSyncTestAgreesWithParserOnEveryPrefix) {
   int mismatches = 0;
   for (uint32_t b0 : {0xFFu, 0xFEu, 0x7Fu}) {
