@@ -34,7 +34,7 @@ MpegStepResult mpegDecodeStep(PlayerEngine& engine, MpegDecoderHolder& holder, c
     if (decoder == nullptr) return MpegStepResult::kInterrupted;
     uint32_t used = 0, written = 0;
     const MpegDecoder::Result result =
-        decoder->decode(buffer + consumed, n, out, room, 16, false, used, written);
+        decoder->decode(buffer + consumed, n, out, room, 16, stream.channels, false, used, written);
     switch (result) {
       case MpegDecoder::kFrameDone:
       case MpegDecoder::kOutputFull:

@@ -17,9 +17,9 @@ enum class MpegStepResult {
 };
 
 // Playback thread, outside the decode lock. Decodes frames of `stream`
-// (version, layer and rate) from buffer[consumed, length) into output blocks,
-// resynchronising byte by byte over garbage. `consumed` starts at 0 and ends
-// at the first byte not used.
+// (version, layer and rate) from buffer[consumed, length) into output blocks
+// of stream.channels channels, resynchronising byte by byte over garbage.
+// `consumed` starts at 0 and ends at the first byte not used.
 MpegStepResult mpegDecodeStep(PlayerEngine& engine, MpegDecoderHolder& holder, const MpegHeader& stream,
                               const uint8_t* buffer, uint32_t length, uint32_t& consumed);
 

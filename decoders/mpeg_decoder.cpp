@@ -71,24 +71,39 @@ void MpegDecoder::equalize() {
   }
 }
 
-void MpegDecoder::writePcm(uint8_t* out, uint32_t firstFrame, uint32_t frames, int32_t bits) const {
+void MpegDecoder::writePcm(uint8_t* out, uint32_t firstFrame, uint32_t frames, int32_t bits,
+                           int32_t channels) const {
   const mad_pcm& pcm = synth_.pcm;
-  writeMadSamples(out, &pcm.samples[0][firstFrame], pcm.channels == 2 ? &pcm.samples[1][firstFrame] : nullptr,
-                  frames, bits);
+  const mad_fixed_t* left = &pcm.samples[0][firstFrame];
+  if (pcm.channels != 2) {
+    writeMadSamples(out, left, channels == 2 ? left : nullptr, frames, bits);
+    return;
+  }
+  const mad_fixed_t* right = &pcm.samples[1][firstFrame];
+  if (channels == 2) {
+    writeMadSamples(out, left, right, frames, bits);
+    return;
+  }
+  mad_fixed_t mixed[sizeof pcm.samples[0] / sizeof pcm.samples[0][0]];
+  for (uint32_t i = 0; i < frames; ++i) {
+    mixed[i] = static_cast<mad_fixed_t>((int64_t{left[i]} + right[i]) >> 1);
+  }
+  writeMadSamples(out, mixed, nullptr, frames, bits);
 }
 
 MpegDecoder::Result MpegDecoder::decode(const uint8_t* input, uint32_t inputLength, uint8_t* output,
-                                        uint32_t outputRoom, int32_t bits, bool halfRate, uint32_t& bytesUsed,
-                                        uint32_t& bytesWritten) {
+                                        uint32_t outputRoom, int32_t bits, int32_t channels, bool halfRate,
+                                        uint32_t& bytesUsed, uint32_t& bytesWritten) {
   bytesUsed = 0;
   bytesWritten = 0;
   bits = mpegPcmBits(bits);
+  channels = channels == 1 ? 1 : 2;
+  const uint32_t frameBytes = uint32_t(channels) * uint32_t(bits) / 8;
   uint32_t room = outputRoom;
 
   if (pending_ > 0) {
-    const uint32_t frameBytes = synth_.pcm.channels * uint32_t(bits) / 8;
     const uint32_t m = std::min(room / frameBytes, pending_);
-    writePcm(output, synth_.pcm.length - pending_, m, bits);
+    writePcm(output, synth_.pcm.length - pending_, m, bits, channels);
     bytesWritten = m * frameBytes;
     pending_ -= m;
     if (pending_ > 0) return kOutputFull;
@@ -111,10 +126,9 @@ MpegDecoder::Result MpegDecoder::decode(const uint8_t* input, uint32_t inputLeng
   }
   mad_synth_frame(&synth_, &frame_);
 
-  const uint32_t frameBytes = synth_.pcm.channels * uint32_t(bits) / 8;
   const uint32_t length = synth_.pcm.length;
   const uint32_t m = std::min(room / frameBytes, length);
-  writePcm(output + bytesWritten, 0, m, bits);
+  writePcm(output + bytesWritten, 0, m, bits, channels);
   bytesWritten += m * frameBytes;
   bytesUsed = static_cast<uint32_t>(stream_.next_frame - input);
   pending_ = length - m;

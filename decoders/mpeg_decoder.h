@@ -38,9 +38,11 @@ class MpegDecoder {
   // fits. Nothing outside [input, input + inputLength) is read: a frame
   // decodes only when MAD_BUFFER_GUARD bytes follow it inside the input, so
   // the caller pads the end of the data with that many zero bytes. bits is
-  // 8, 16, 24 or 32; any other value is written as 16.
+  // 8, 16, 24 or 32; any other value is written as 16. channels is the
+  // output's (1, else 2): a file may switch between mono and stereo frames,
+  // and each frame is mixed to it.
   Result decode(const uint8_t* input, uint32_t inputLength, uint8_t* output, uint32_t outputRoom, int32_t bits,
-                bool halfRate, uint32_t& bytesUsed, uint32_t& bytesWritten);
+                int32_t channels, bool halfRate, uint32_t& bytesUsed, uint32_t& bytesWritten);
   uint32_t pendingFrames() const { return pending_; }
   // Channels of the last synthesised frame.
   int32_t channels() const;
@@ -50,7 +52,7 @@ class MpegDecoder {
 
  private:
   void equalize();
-  void writePcm(uint8_t* out, uint32_t firstFrame, uint32_t frames, int32_t bits) const;
+  void writePcm(uint8_t* out, uint32_t firstFrame, uint32_t frames, int32_t bits, int32_t channels) const;
   mad_stream stream_{};  // playback thread only
   mad_frame frame_{};    // playback thread only
   mad_synth synth_{};    // playback thread only; pcm holds the pending frames

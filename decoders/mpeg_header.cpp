@@ -22,6 +22,16 @@ constexpr int32_t kSampleRates[3][3] = {
     {11025, 12000, 8000},
 };
 
+const int32_t* bitratesOf(int32_t version, int32_t layer) {
+  return (version == 1 ? kMpeg1Bitrates : kMpeg2Bitrates)[layer - 1];
+}
+
+int32_t frameBytesOf(int32_t version, int32_t layer, int32_t sampleRate, int32_t bitrate, int32_t padding) {
+  if (layer == 1) return (12000 * bitrate / sampleRate + padding) * 4;
+  if (layer == 2 || version == 1) return 144000 * bitrate / sampleRate + padding;
+  return 72000 * bitrate / sampleRate + padding;
+}
+
 }  // namespace
 
 bool parseHeader(uint32_t word, MpegHeader& header) {
@@ -36,22 +46,26 @@ bool parseHeader(uint32_t word, MpegHeader& header) {
   h.mpegLayer = 4 - static_cast<int32_t>(layerBits);
   h.channels = ((word >> 6) & 3) == 3 ? 1 : 2;
   h.sampleRate = kSampleRates[h.mpegVersion - 1][rateIndex];
-  h.bitrate = (h.mpegVersion == 1 ? kMpeg1Bitrates : kMpeg2Bitrates)[h.mpegLayer - 1][bitrateIndex];
+  h.bitrate = bitratesOf(h.mpegVersion, h.mpegLayer)[bitrateIndex];
   if (h.sampleRate == 0 || h.bitrate == 0) return false;
 
   const int32_t padding = static_cast<int32_t>((word >> 9) & 1);
-  if (h.mpegLayer == 1) {
-    h.frameBytes = (12000 * h.bitrate / h.sampleRate + padding) * 4;
-    h.samplesPerFrame = 384;
-  } else if (h.mpegLayer == 2 || h.mpegVersion == 1) {
-    h.frameBytes = 144000 * h.bitrate / h.sampleRate + padding;
-    h.samplesPerFrame = 1152;
-  } else {
-    h.frameBytes = 72000 * h.bitrate / h.sampleRate + padding;
-    h.samplesPerFrame = 576;
-  }
+  h.frameBytes = frameBytesOf(h.mpegVersion, h.mpegLayer, h.sampleRate, h.bitrate, padding);
+  h.samplesPerFrame = h.mpegLayer == 1 ? 384 : h.mpegLayer == 2 || h.mpegVersion == 1 ? 1152 : 576;
   header = h;
   return true;
+}
+
+MpegFrameBytesRange frameBytesRange(const MpegHeader& stream) {
+  MpegFrameBytesRange range;
+  if (stream.mpegVersion < 1 || stream.mpegVersion > 3 || stream.mpegLayer < 1 || stream.mpegLayer > 3 ||
+      stream.sampleRate <= 0) {
+    return range;
+  }
+  const int32_t* bitrates = bitratesOf(stream.mpegVersion, stream.mpegLayer);
+  range.shortest = frameBytesOf(stream.mpegVersion, stream.mpegLayer, stream.sampleRate, bitrates[1], 0);
+  range.longest = frameBytesOf(stream.mpegVersion, stream.mpegLayer, stream.sampleRate, bitrates[14], 1);
+  return range;
 }
 
 bool looksLikeSync(uint8_t b0, uint8_t b1, uint8_t b2) {

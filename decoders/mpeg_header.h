@@ -26,6 +26,14 @@ inline uint32_t headerWord(const uint8_t* b) {
   return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
 }
 
+// The shortest and the longest frame a stream of this version, layer and
+// sample rate can have (lowest bitrate unpadded, highest padded).
+struct MpegFrameBytesRange {
+  int32_t shortest = 0;
+  int32_t longest = 0;
+};
+MpegFrameBytesRange frameBytesRange(const MpegHeader& stream);
+
 // Quick test on a header's first three bytes.
 bool looksLikeSync(uint8_t b0, uint8_t b1, uint8_t b2);
 

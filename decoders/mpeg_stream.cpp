@@ -1,7 +1,10 @@
 #include "decoders/mpeg_stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+
+#include "decoders/mpeg_trailing_tags.h"
 
 namespace cadenzo::decoders {
 
@@ -43,10 +46,6 @@ int32_t clampToInt32(uint64_t value) {
 uint64_t saturatingMultiply(uint64_t a, uint64_t b) {
   uint64_t product = 0;
   return __builtin_mul_overflow(a, b, &product) ? std::numeric_limits<uint64_t>::max() : product;
-}
-uint64_t saturatingAdd(uint64_t a, uint64_t b) {
-  uint64_t sum = 0;
-  return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<uint64_t>::max() : sum;
 }
 
 // Version and layer as the second header byte encodes them (see parseHeader).
@@ -111,7 +110,58 @@ bool readVbrFrameCount(FileReader& reader, int64_t firstFrame, const MpegHeader&
   return true;
 }
 
-// From the first confirmed frame pair and an optional Xing or VBRI header.
+// A Xing or VBRI frame count that the audio bytes cannot hold (2^31 frames
+// in a few kilobytes) or that leaves frames longer than the stream allows is
+// not the file's.
+bool plausibleFrameCount(const MpegHeader& stream, uint64_t frames, uint64_t audioBytes) {
+  if (frames == 0) return false;
+  const MpegFrameBytesRange range = frameBytesRange(stream);
+  const uint64_t average = audioBytes / frames;
+  return average >= static_cast<uint64_t>(range.shortest) && average <= static_cast<uint64_t>(range.longest);
+}
+
+// audioBytes × 8 over the duration in milliseconds, rounded to kbit/s; the
+// fallback when the duration rounds to nothing.
+int32_t averageKbps(uint64_t audioBytes, uint64_t totalSamples, int32_t sampleRate, int32_t fallback) {
+  const unsigned __int128 ms = static_cast<unsigned __int128>(totalSamples) * 1000 / static_cast<uint64_t>(sampleRate);
+  if (ms == 0) return fallback;
+  const unsigned __int128 kbps = (static_cast<unsigned __int128>(audioBytes) * 16 + ms) / (2 * ms);
+  return clampToInt32(kbps > std::numeric_limits<uint64_t>::max() ? std::numeric_limits<uint64_t>::max()
+                                                                   : static_cast<uint64_t>(kbps));
+}
+
+// The frames of the first seconds of audio, reached through their lengths
+// from the first frame; the walk stops early at anything that is not the
+// next frame of the stream.
+struct LeadingFrames {
+  uint64_t count = 0;
+  uint64_t bytes = 0;
+  bool sameBitrate = true;
+};
+constexpr int64_t kLeadingSeconds = 3;
+
+LeadingFrames walkLeadingFrames(FileReader& reader, const MpegHeader& first, int64_t firstAt, int64_t audioEnd) {
+  LeadingFrames walked;
+  const uint64_t wanted = static_cast<uint64_t>(kLeadingSeconds * first.sampleRate);
+  uint64_t samples = 0;
+  int64_t p = firstAt;
+  uint32_t word = 0;
+  while (samples < wanted && p < audioEnd && readWordAt(reader, p, word)) {
+    MpegHeader header;
+    if (!parseHeader(word, header) || !header.sameStream(first)) break;
+    ++walked.count;
+    walked.bytes += static_cast<uint64_t>(header.frameBytes);
+    walked.sameBitrate = walked.sameBitrate && header.bitrate == first.bitrate;
+    samples += static_cast<uint64_t>(header.samplesPerFrame);
+    p += header.frameBytes;
+  }
+  return walked;
+}
+
+// From the first confirmed frame pair and the audio bytes behind it (a
+// leading tag and trailing ID3v1 and APEv2 tags are not audio): the frame
+// count of a plausible Xing or VBRI header, else the first frame's length for
+// a constant bitrate, else the average length of the first frames.
 bool quickOpen(FileReader& reader, int64_t fileSize, MpegLayout& layout) {
   if (reader.seek(0, FileReader::kFromBegin) != 0) return false;
   MpegHeader first;
@@ -130,26 +180,30 @@ bool quickOpen(FileReader& reader, int64_t fileSize, MpegLayout& layout) {
   }
   layout.format = first;
   layout.firstFrameAt = p;
-  layout.seekFrameBytes = first.frameBytes;
 
   uint64_t frames = 0;
   if (!readVbrFrameCount(reader, p, first, frames)) return false;
-  const uint64_t size = static_cast<uint64_t>(fileSize);
+  // The first frame is confirmed audio whatever a tag at the end claims.
+  const int64_t audioEnd = std::max(audioEndBeforeTags(reader, fileSize, p), p + first.frameBytes);
+  const uint64_t audioBytes = static_cast<uint64_t>(audioEnd - p);
   const uint64_t samplesPerFrame = static_cast<uint64_t>(first.samplesPerFrame);
-  // Whole seconds, as the average bitrate is defined over them. A header
-  // announcing no frames or less than a second tells nothing usable about
-  // the rest of the file, so it counts as absent.
-  const uint64_t seconds = frames * samplesPerFrame / static_cast<uint64_t>(first.sampleRate);
-  if (frames == 0 || seconds == 0) {
-    layout.totalSamples = saturatingMultiply(size / static_cast<uint64_t>(first.frameBytes), samplesPerFrame);
+
+  if (plausibleFrameCount(first, frames, audioBytes)) {
+    layout.totalSamples = frames * samplesPerFrame;
+    layout.format.frameBytes = clampToInt32(audioBytes / frames);
+    layout.format.bitrate = averageKbps(audioBytes, layout.totalSamples, first.sampleRate, first.bitrate);
     return true;
   }
-  layout.totalSamples = frames * samplesPerFrame;
-  layout.format.frameBytes = clampToInt32(size / frames);
-  layout.seekFrameBytes = clampToInt32((size - static_cast<uint64_t>(p)) / frames);
-  // size × 8 / seconds without forming size × 8, then rounded to kbit/s.
-  const uint64_t bitsPerSecond = saturatingAdd(saturatingMultiply(size / seconds, 8), (size % seconds) * 8 / seconds);
-  layout.format.bitrate = clampToInt32(bitsPerSecond / 1000 + (bitsPerSecond % 1000 >= 500 ? 1 : 0));
+  const LeadingFrames leading = walkLeadingFrames(reader, first, p, audioEnd);
+  if (leading.sameBitrate || leading.bytes == 0) {
+    layout.totalSamples = saturatingMultiply(audioBytes / static_cast<uint64_t>(first.frameBytes), samplesPerFrame);
+    return true;
+  }
+  const uint64_t estimated =
+      static_cast<uint64_t>(static_cast<unsigned __int128>(audioBytes) * leading.count / leading.bytes);
+  layout.totalSamples = saturatingMultiply(estimated, samplesPerFrame);
+  layout.format.frameBytes = clampToInt32(leading.bytes / leading.count);
+  layout.format.bitrate = averageKbps(audioBytes, layout.totalSamples, first.sampleRate, first.bitrate);
   return true;
 }
 
@@ -211,7 +265,6 @@ bool scanAllFrames(FileReader& reader, MpegLayout& layout) {
   layout.format = first;
   layout.format.frameBytes = clampToInt32(sumBytes / count);
   layout.firstFrameAt = firstAt;
-  layout.seekFrameBytes = layout.format.frameBytes;
   layout.format.bitrate =
       static_cast<int32_t>(static_cast<double>(sumBitrates) / static_cast<double>(count) + 0.5);
   layout.totalSamples = count * static_cast<uint64_t>(first.samplesPerFrame);
@@ -241,7 +294,7 @@ bool seekByCounting(FileReader& reader, const MpegHeader& stream, uint64_t g) {
 // Jumps g average frames past the first frame and takes the next sync there.
 bool seekByAverage(FileReader& reader, const MpegLayout& layout, uint64_t g) {
   const MpegHeader& stream = layout.format;
-  const uint64_t frameBytes = layout.seekFrameBytes > 0 ? static_cast<uint64_t>(layout.seekFrameBytes) : 0;
+  const uint64_t frameBytes = stream.frameBytes > 0 ? static_cast<uint64_t>(stream.frameBytes) : 0;
   const uint64_t start = layout.firstFrameAt > 0 ? static_cast<uint64_t>(layout.firstFrameAt) : 0;
   const uint64_t room = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) - start;
   if (frameBytes != 0 && g > room / frameBytes) return false;

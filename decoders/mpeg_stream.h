@@ -12,15 +12,15 @@
 namespace cadenzo::decoders {
 
 // What an open found. format holds the first confirmed frame's header, with
-// frameBytes the average frame length and bitrate the average bitrate.
+// frameBytes the average frame length of the audio and bitrate the average
+// bitrate.
 struct MpegLayout {
   MpegHeader format;
   uint64_t totalSamples = 0;  // sample frames
-  // Where the audio starts and its average frame length, for seeks by the
-  // average: a tag in front of the audio (cover art runs to hundreds of
-  // kilobytes) must not shift every seek target by its size.
+  // Where the audio starts, for seeks by the average length: a tag in front
+  // of the audio (cover art runs to hundreds of kilobytes) must not shift
+  // every seek target by its size.
   int64_t firstFrameAt = 0;
-  int64_t seekFrameBytes = 0;
 };
 
 // Content detection on the first 4096 bytes (ID3v2, RIFF "RMP3" or WAVE with

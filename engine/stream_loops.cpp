@@ -37,6 +37,7 @@ void PlayerEngine::runMpegStream(uint8_t* buffer, uint32_t filled) {
   stream.mpegVersion = format_.mpegVersion;
   stream.mpegLayer = format_.mpegLayer;
   stream.sampleRate = format_.sampleRate;
+  stream.channels = format_.channels;  // as the output was opened
   // The detection bytes hold the start of the stream: they are decoded first.
   bool haveInput = filled > 0;
   bool last = false;

@@ -73,7 +73,8 @@ struct Decoded {
 // Decodes a whole buffer as the engine's loop does: one output block of
 // `room` bytes per call, n = 0 after kOutputFull to flush the pending frames,
 // a byte skipped after an error, a fresh decoder after an unrecoverable one.
-Decoded decodeAll(const Bytes& file, const EqualizerSettings& eq, uint32_t room = 1 << 16, int32_t bits = 16) {
+Decoded decodeAll(const Bytes& file, const EqualizerSettings& eq, uint32_t room = 1 << 16, int32_t bits = 16,
+                  int32_t channels = 2) {
   Decoded run;
   const Bytes data = withGuard(file);
   auto decoder = std::make_unique<MpegDecoder>();
@@ -85,7 +86,7 @@ Decoded decodeAll(const Bytes& file, const EqualizerSettings& eq, uint32_t room 
     const uint32_t n = partial ? 0 : static_cast<uint32_t>(data.size() - consumed);
     uint32_t used = 0, written = 0;
     const MpegDecoder::Result result =
-        decoder->decode(data.data() + consumed, n, block.data(), room, bits, false, used, written);
+        decoder->decode(data.data() + consumed, n, block.data(), room, bits, channels, false, used, written);
     EXPECT_LE(used, n);
     EXPECT_LE(written, room);
     EXPECT_EQ(block[room], 0xA5) << "wrote past the block";
@@ -257,13 +258,48 @@ TEST_P(MpegFiles, EqualizerOffMatchesThePlainDecodeExactly) {
   ASSERT_FALSE(plain.empty());
   // Blocks that split frames at odd places must not change a sample.
   for (uint32_t room : {1u << 16, 4000u, 1002u}) {
-    const Decoded run = decodeAll(file, flatEq(0), room);
+    const Decoded run = decodeAll(file, flatEq(0), room, 16, GetParam().channels);
     EXPECT_EQ(run.channels, GetParam().channels);
     EXPECT_EQ(run.unrecoverable, 0);
     EXPECT_EQ(plain.size(), size_t(run.frames) * GetParam().frameLength * GetParam().channels);
     EXPECT_TRUE(as16(run.pcm) == plain) << "room " << room;
   }
 }
+
+// A file that switches between mono and stereo frames plays at the channel
+// count the output was opened with, whatever the frames hold.
+struct MixCase {
+  const char* name;
+  int32_t outputChannels;
+  int frames;
+};
+
+class MpegChannelMix : public ::testing::TestWithParam<MixCase> {};
+
+TEST_P(MpegChannelMix, EveryFrameIsMixedToTheOutputChannels) {
+  const Bytes file = fixture(GetParam().name);
+  const int32_t channels = GetParam().outputChannels;
+  const std::vector<int16_t> expected = plainMadDecodeAs(file, static_cast<unsigned>(channels));
+  ASSERT_EQ(expected.size(), size_t(GetParam().frames) * 1152 * static_cast<size_t>(channels));
+  for (uint32_t room : {1u << 16, 4000u, 1002u}) {
+    const Decoded run = decodeAll(file, flatEq(0), room, 16, channels);
+    EXPECT_EQ(run.unrecoverable, 0);
+    EXPECT_EQ(run.frames, GetParam().frames);
+    EXPECT_TRUE(as16(run.pcm) == expected) << "room " << room;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, MpegChannelMix,
+                         // 20 mono and 20 stereo frames; files of one kind throughout.
+                         ::testing::Values(MixCase{"mono-then-stereo.mp3", 1, 40}, MixCase{"stereo-then-mono.mp3", 2, 40},
+                                           MixCase{"mono-then-stereo.mp3", 2, 40}, MixCase{"stereo-then-mono.mp3", 1, 40},
+                                           MixCase{"mpeg1-l3-cbr128-stereo-44100.mp3", 1, 78},
+                                           MixCase{"mpeg1-l3-mono-44100.mp3", 2, 79}),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+                           return name + "_to_" + std::to_string(info.param.outputChannels);
+                         });
 
 // The plain decode with every sub-band sample of every time slot multiplied
 // as the equalizer does it: the sample cut to 16 fraction bits, the gain to 12.
@@ -299,7 +335,7 @@ TEST_P(MpegFiles, EqualizerIsTheReducedPrecisionMultiply) {
   for (const Level level : {Level{31, kUnity}, Level{50, 69428581}, Level{0, kCapped}}) {
     EqualizerSettings eq = flatEq(1);
     eq.preamp = level.preamp;
-    const std::vector<int16_t> equalized = as16(decodeAll(file, eq).pcm);
+    const std::vector<int16_t> equalized = as16(decodeAll(file, eq, 1 << 16, 16, GetParam().channels).pcm);
     EXPECT_TRUE(equalized == modelledDecode(file, level.gain)) << "preamp " << level.preamp;
     if (level.preamp == 31) {
       // At 0 dB the cut precision is noise far below the 16-bit step.
@@ -316,14 +352,14 @@ TEST_P(MpegFiles, EqualizerIsTheReducedPrecisionMultiply) {
 // every channel gets its own band's gain exactly once.
 TEST_P(MpegFiles, BandsPartitionTheSubbandsOfEverySlot) {
   const Bytes file = fixture(GetParam().name);
-  const std::vector<int32_t> whole = as24(decodeAll(file, flatEq(1), 1 << 16, 32).pcm);
+  const std::vector<int32_t> whole = as24(decodeAll(file, flatEq(1), 1 << 16, 32, GetParam().channels).pcm);
   ASSERT_FALSE(whole.empty());
   std::vector<int64_t> sum(whole.size(), 0);
   for (int band = 0; band < 10; ++band) {
     EqualizerSettings eq = flatEq(1);
     for (int32_t& b : eq.bands) b = 1000;  // gain 0
     eq.bands[band] = 31;
-    const std::vector<int32_t> part = as24(decodeAll(file, eq, 1 << 16, 32).pcm);
+    const std::vector<int32_t> part = as24(decodeAll(file, eq, 1 << 16, 32, GetParam().channels).pcm);
     ASSERT_EQ(part.size(), whole.size());
     for (size_t i = 0; i < part.size(); ++i) sum[i] += part[i];
   }
@@ -356,7 +392,7 @@ Bytes nextFrame(MpegDecoder& decoder, const Bytes& data, size_t& offset, int32_t
   for (;;) {
     uint32_t used = 0, written = 0;
     const auto result = decoder.decode(data.data() + offset, uint32_t(data.size() - offset), out.data(),
-                                       uint32_t(out.size()), bits, false, used, written);
+                                       uint32_t(out.size()), bits, 2, false, used, written);
     if (result == MpegDecoder::kFrameDone) {
       offset += used;
       out.resize(written);
@@ -395,7 +431,7 @@ TEST_P(MpegPendingFrames, TailOfAFrameGoesFirstIntoTheNextBlocks) {
   Bytes block(room + 16, 0xA5);
   uint32_t used = 0, written = 0;
   auto result = split.decode(data.data() + splitAt, uint32_t(data.size() - splitAt), block.data(), room, c.bits,
-                             false, used, written);
+                             2, false, used, written);
   EXPECT_EQ(result, MpegDecoder::kOutputFull);
   EXPECT_EQ(used, wholeAt - splitAt);
   EXPECT_EQ(written, c.roomFrames * frameBytes);
@@ -404,7 +440,7 @@ TEST_P(MpegPendingFrames, TailOfAFrameGoesFirstIntoTheNextBlocks) {
   joined.insert(joined.end(), block.begin(), block.begin() + written);
   int blocks = 1;
   while (result == MpegDecoder::kOutputFull && blocks < 2000) {
-    result = split.decode(data.data() + splitAt + used, 0, block.data(), room, c.bits, false, used, written);
+    result = split.decode(data.data() + splitAt + used, 0, block.data(), room, c.bits, 2, false, used, written);
     EXPECT_EQ(used, 0u);
     EXPECT_LE(written, room);
     EXPECT_EQ(block[room], 0xA5);
@@ -436,13 +472,13 @@ TEST(MpegPendingFrames, PendingFramesPrecedeTheNextFrameInTheSameCall) {
 
   Bytes block(4 * 1152 * 2);
   uint32_t used = 0, written = 0;
-  ASSERT_EQ(split.decode(data.data() + splitAt, uint32_t(data.size() - splitAt), block.data(), 1000 * 4, 16, false,
+  ASSERT_EQ(split.decode(data.data() + splitAt, uint32_t(data.size() - splitAt), block.data(), 1000 * 4, 16, 2, false,
                          used, written),
             MpegDecoder::kOutputFull);
   Bytes joined(block.begin(), block.begin() + written);
   splitAt += used;
   ASSERT_EQ(split.decode(data.data() + splitAt, uint32_t(data.size() - splitAt), block.data(),
-                         uint32_t(block.size()), 16, false, used, written),
+                         uint32_t(block.size()), 16, 2, false, used, written),
             MpegDecoder::kFrameDone);
   EXPECT_EQ(written, (152 + 1152) * 4u);
   joined.insert(joined.end(), block.begin(), block.begin() + written);
@@ -459,7 +495,7 @@ TEST(MpegDecoderOptions, HalfRateHalvesTheFramesItIsAskedFor) {
     const bool halfRate = frames % 2 == 0;
     uint32_t used = 0, written = 0;
     const auto result = decoder.decode(data.data() + at, uint32_t(data.size() - at), block.data(),
-                                       uint32_t(block.size()), 16, halfRate, used, written);
+                                       uint32_t(block.size()), 16, 2, halfRate, used, written);
     if (result != MpegDecoder::kFrameDone) {
       ASSERT_EQ(result, MpegDecoder::kRecoverable);
       ++at;
@@ -499,7 +535,7 @@ TEST(MpegBadInput, TextWithoutSyncIsRecoverableUntilTooShort) {
   for (size_t at = 0; at < data.size(); ++at) {
     uint32_t used = 9, written = 9;
     const auto result = decoder.decode(data.data() + at, uint32_t(data.size() - at), block.data(),
-                                       uint32_t(block.size()), 16, false, used, written);
+                                       uint32_t(block.size()), 16, 2, false, used, written);
     const bool shorterThanGuard = data.size() - at < MAD_BUFFER_GUARD;
     EXPECT_EQ(result, shorterThanGuard ? MpegDecoder::kNeedInput : MpegDecoder::kRecoverable) << at;
     EXPECT_EQ(used, 0u);
@@ -518,7 +554,7 @@ TEST(MpegBadInput, TruncatedFrameAsksForMoreInput) {
     for (; start < data.size(); ++start) {
       uint32_t written = 0;
       const auto result = probe.decode(data.data() + start, uint32_t(data.size() - start), block.data(),
-                                       uint32_t(block.size()), 16, false, length, written);
+                                       uint32_t(block.size()), 16, 2, false, length, written);
       if (result == MpegDecoder::kFrameDone) break;
       ASSERT_EQ(result, MpegDecoder::kRecoverable);
     }
@@ -540,7 +576,7 @@ TEST(MpegBadInput, TruncatedFrameAsksForMoreInput) {
     MpegDecoder decoder;
     Bytes block(1152 * 4);
     uint32_t used = 0, written = 0;
-    EXPECT_EQ(decoder.decode(part.data(), uint32_t(part.size()), block.data(), uint32_t(block.size()), 16, false,
+    EXPECT_EQ(decoder.decode(part.data(), uint32_t(part.size()), block.data(), uint32_t(block.size()), 16, 2, false,
                              used, written),
               cut.expected)
         << "cut at " << cut.bytes;
@@ -554,9 +590,9 @@ TEST(MpegBadInput, NullInputIsUnrecoverable) {
   MpegDecoder decoder;
   Bytes block(64);
   uint32_t used = 0, written = 0;
-  EXPECT_EQ(decoder.decode(nullptr, 100, block.data(), uint32_t(block.size()), 16, false, used, written),
+  EXPECT_EQ(decoder.decode(nullptr, 100, block.data(), uint32_t(block.size()), 16, 2, false, used, written),
             MpegDecoder::kUnrecoverable);
-  EXPECT_EQ(decoder.decode(nullptr, 0, block.data(), uint32_t(block.size()), 16, false, used, written),
+  EXPECT_EQ(decoder.decode(nullptr, 0, block.data(), uint32_t(block.size()), 16, 2, false, used, written),
             MpegDecoder::kFrameDone);
 }
 
@@ -638,7 +674,7 @@ TEST(MpegDecoderHolder, SettingsChangeWhileDecoding) {
   for (;;) {
     uint32_t used = 0, written = 0;
     const auto result = holder.current()->decode(data.data() + at, uint32_t(data.size() - at), block.data(),
-                                                 uint32_t(block.size()), 16, false, used, written);
+                                                 uint32_t(block.size()), 16, 2, false, used, written);
     if (result == MpegDecoder::kNeedInput) break;
     if (result == MpegDecoder::kFrameDone) {
       EXPECT_EQ(written, 1152 * 4u);

@@ -43,17 +43,18 @@ class MpegPlayback : public ::testing::Test {
     options.scanCompletely = on;
     ASSERT_TRUE(engine_.setOutputOptions(options));
   }
-  // Plays what is open into a WAVE file; returns its samples, or nothing when
-  // the run ended with the error flag.
-  std::vector<int16_t> playToFile() {
+  // Plays what is open into a WAVE file; returns it, or nothing when the run
+  // ended with the error flag.
+  WavFile playToWav() {
     const std::string out = freshFolder("out") + "/out.wav";
     setenv("CADENZO_AUDIO", ("wav-fast:" + out).c_str(), 1);
     notes_.clear();
     EXPECT_TRUE(engine_.play());
     EXPECT_TRUE(notes_.waitForState(PLAY_STOPPED));
     if (notes_.states().back().lParam != 0) return {};
-    return readWavFile(out).samples16();
+    return readWavFile(out);
   }
+  std::vector<int16_t> playToFile() { return playToWav().samples16(); }
 
   Notifications notes_;
   NotifyTarget target_{};
@@ -73,7 +74,67 @@ TEST_P(MpegFixture, EqualizerOffEqualsThePlainDecode) {
 INSTANTIATE_TEST_SUITE_P(Decoders, MpegFixture,
                          ::testing::Values("mpeg1-l3-cbr128-stereo-44100.mp3", "mpeg1-l3-vbr-stereo-44100.mp3",
                                            "mpeg1-l3-mono-44100.mp3", "mpeg2-l3-22050.mp3", "mpeg25-l3-8000.mp3",
-                                           "mpeg1-l2-stereo-44100.mp2", "id3v2-large.mp3", "riff-wrapped.wav"));
+                                           "mpeg25-l3-stereo-11025.mp3", "mpeg1-l2-stereo-44100.mp2",
+                                           "id3v2-large.mp3", "id3v2-larger-than-audio.mp3", "apev2-at-end.mp3",
+                                           "vbr-without-header-22050.mp3", "lame-info-cbr.mp3", "xing-32-frames.mp3",
+                                           "riff-wrapped.wav"));
+
+// A file whose frames switch between mono and stereo plays at the channels
+// of its first frame: as long as its parts together, each frame mixed.
+struct MixedCase {
+  const char* name;
+  uint16_t channels;
+};
+
+class MpegMixedChannels : public MpegPlayback, public ::testing::WithParamInterface<MixedCase> {};
+
+TEST_P(MpegMixedChannels, PlaysAtTheFirstFramesChannelsForTheSumOfItsParts) {
+  const std::string file = mpegFixture(GetParam().name);
+  ASSERT_TRUE(engine_.openFile(file));
+  // 20 frames of each: 46080 sample frames, 1044 ms.
+  EXPECT_EQ(engine_.duration(), 1044);
+  const WavFile out = playToWav();
+  ASSERT_TRUE(out.ok);
+  EXPECT_EQ(out.channels, GetParam().channels);
+  EXPECT_EQ(out.frames(), 40u * 1152);
+  EXPECT_EQ(out.samples16(), plainMadDecodeAs(readAll(file), GetParam().channels));
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoders, MpegMixedChannels,
+                         ::testing::Values(MixedCase{"mono-then-stereo.mp3", 1}, MixedCase{"stereo-then-mono.mp3", 2}),
+                         [](const auto& info) {
+                           return std::string(info.param.channels == 1 ? "MonoThenStereo" : "StereoThenMono");
+                         });
+
+// Tags at either end are not audio: the length is the audio's, and a seek
+// close to its end lands and plays the last frames.
+class MpegTaggedEnd : public MpegPlayback, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MpegTaggedEnd, SeekNearTheEndPlaysTheLastFrames) {
+  const std::string file = mpegFixture(GetParam());
+  ASSERT_TRUE(engine_.openFile(file));
+  // 21 frames of 1152 samples at 44100 Hz.
+  EXPECT_EQ(engine_.duration(), 548);
+  ASSERT_TRUE(engine_.seek(500));
+  EXPECT_EQ(engine_.position(), 500);
+  // Frame 19 holds 500 ms; the fresh decoder may lose it to the bit
+  // reservoir, never the last frame.
+  const std::vector<int16_t> after = playToFile();
+  EXPECT_GE(after.size(), 1152u * 2);
+  EXPECT_LE(after.size(), 2u * 1152 * 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoders, MpegTaggedEnd,
+                         ::testing::Values("id3v2-larger-than-audio.mp3", "apev2-at-end.mp3"),
+                         [](const auto& info) {
+                           return std::string(info.param[0] == 'i' ? "Id3v2LargerThanTheAudio" : "Apev2AtTheEnd");
+                         });
+
+TEST_F(MpegPlayback, FreeFormatIsRefused) {
+  EXPECT_FALSE(engine_.openFile(mpegFixture("free-format.mp3")));
+  EXPECT_EQ(engine_.sourceKind(), SOURCE_NONE);
+  EXPECT_EQ(engine_.duration(), 0);
+}
 
 // After a seek the decoder starts afresh, so the first frame or two can be
 // lost to the bit reservoir and the first decoded frame differs while the

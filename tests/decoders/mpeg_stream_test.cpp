@@ -28,6 +28,7 @@ constexpr int64_t kFailed = FileReader::kSeekFailed;
 
 // Header words for the files built here, with their frame lengths.
 constexpr uint32_t kMpeg1L3At44100 = 0xFFFB9000;  // 128 kbit/s, 417 bytes
+constexpr uint32_t kMpeg1L3At44100At64k = 0xFFFB5000;  // 64 kbit/s, 208 bytes
 constexpr uint32_t kMpeg1L3At48000 = 0xFFFB9400;  // 128 kbit/s, 384 bytes
 constexpr uint32_t kMpeg1L3At32000 = 0xFFFB9800;  // 128 kbit/s, 576 bytes
 constexpr uint32_t kMpeg25L3Mono = 0xFFE318C0;    // 8 kbit/s at 8000 Hz, 72 bytes
@@ -184,6 +185,26 @@ TEST_P(MpegHeaderTest, ParsesTablesAndLength) {
 INSTANTIATE_TEST_SUITE_P(Words, MpegHeaderTest, ::testing::ValuesIn(kHeaderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(MpegHeader, FrameLengthRangeRunsFromTheLowestBitrateToThePaddedHighest) {
+  const struct {
+    uint32_t word;
+    int32_t shortest, longest;
+  } cases[] = {
+      {0xFFFB9000, 104, 1045},  // MPEG-1 Layer III, 44100 Hz: 32 to 320 kbit/s
+      {0xFFE318C0, 72, 1441},   // MPEG-2.5 Layer III, 8000 Hz: 8 to 160 kbit/s
+      {0xFFFF1400, 32, 452},    // MPEG-1 Layer I, 48000 Hz: 32 to 448 kbit/s, in 4-byte slots
+      {0xFFF58000, 52, 1045},   // MPEG-2 Layer II, 22050 Hz: 8 to 160 kbit/s
+  };
+  for (const auto& c : cases) {
+    MpegHeader h;
+    ASSERT_TRUE(decoders::parseHeader(c.word, h));
+    const decoders::MpegFrameBytesRange range = decoders::frameBytesRange(h);
+    EXPECT_EQ(range.shortest, c.shortest) << std::hex << c.word;
+    EXPECT_EQ(range.longest, c.longest) << std::hex << c.word;
+  }
+  EXPECT_EQ(decoders::frameBytesRange(MpegHeader{}).longest, 0) << "no stream, no frames";
+}
+
 TEST(MpegHeader, QuickSyncTestAgreesWithParserOnEveryPrefix) {
   int mismatches = 0;
   for (uint32_t b0 : {0xFFu, 0xFEu, 0x7Fu}) {
@@ -274,7 +295,14 @@ const FixtureCase kFixtures[] = {
 
 class MpegFixtureTest : public ::testing::TestWithParam<FixtureCase> {};
 
-TEST_P(MpegFixtureTest, QuickOpenUsesTheVbrHeaderOrTheFileSize) {
+// kbit/s of `bytes` over the duration of `samples` at `rate` in whole
+// milliseconds, rounded.
+int32_t kbpsOver(uint64_t bytes, uint64_t samples, int32_t rate) {
+  const uint64_t ms = samples * 1000 / static_cast<uint64_t>(rate);
+  return static_cast<int32_t>((bytes * 8 + ms / 2) / ms);
+}
+
+TEST_P(MpegFixtureTest, QuickOpenUsesTheVbrHeaderOrTheAudioBytes) {
   const FixtureCase& c = GetParam();
   const Bytes bytes = fixtureBytes(c.file);
   const std::vector<MadFrame> mad = madFrames(bytes);
@@ -286,18 +314,18 @@ TEST_P(MpegFixtureTest, QuickOpenUsesTheVbrHeaderOrTheFileSize) {
   EXPECT_EQ(opened.position, 0);
   const MpegLayout& layout = opened.layout;
   expectStream(layout.format, c.version, c.layer, c.channels, c.rate, c.samplesPerFrame);
-  const uint64_t size = bytes.size();
+  EXPECT_EQ(layout.firstFrameAt, static_cast<int64_t>(mad[0].offset));
+  // None of these files has a tag at its end.
+  const uint64_t audio = bytes.size() - mad[0].offset;
   if (c.vbrHeaderAt >= 0) {
     const size_t at = mad[0].offset + static_cast<size_t>(c.vbrHeaderAt);
     ASSERT_EQ(std::memcmp(bytes.data() + at, "Xing", 4), 0) << "fixture has no Xing header where expected";
     const uint64_t n = be32At(bytes, at + 8);
-    const uint64_t seconds = n * c.samplesPerFrame / c.rate;
-    ASSERT_GE(seconds, 1u);
     EXPECT_EQ(layout.totalSamples, n * c.samplesPerFrame);
-    EXPECT_EQ(layout.format.frameBytes, static_cast<int32_t>(size / n));
-    EXPECT_EQ(layout.format.bitrate, static_cast<int32_t>((size * 8 / seconds + 500) / 1000));
+    EXPECT_EQ(layout.format.frameBytes, static_cast<int32_t>(audio / n));
+    EXPECT_EQ(layout.format.bitrate, kbpsOver(audio, n * c.samplesPerFrame, c.rate));
   } else {
-    EXPECT_EQ(layout.totalSamples, size / mad[0].length * c.samplesPerFrame);
+    EXPECT_EQ(layout.totalSamples, audio / mad[0].length * c.samplesPerFrame);
     EXPECT_EQ(layout.format.frameBytes, static_cast<int32_t>(mad[0].length));
     EXPECT_EQ(layout.format.bitrate, static_cast<int32_t>(mad[0].bitrate / 1000));
   }
@@ -330,26 +358,152 @@ INSTANTIATE_TEST_SUITE_P(Files, MpegFixtureTest, ::testing::ValuesIn(kFixtures),
   return name;
 });
 
-TEST(MpegOpen, TagsCountInTheCbrLengthButNotInTheFrameCount) {
+Bytes id3v1Tag() {
+  Bytes tag;
+  putText(tag, "TAG");
+  tag.insert(tag.end(), 124, 'x');
+  tag.push_back(0xFF);  // genre: none
+  return tag;
+}
+
+// An APEv2 tag with one text item of `valueBytes` bytes; the footer's size
+// field counts the items and the footer.
+Bytes apeTag(size_t valueBytes, bool withHeader, uint32_t sizeField = 0) {
+  Bytes items;
+  putLe(items, static_cast<uint32_t>(valueBytes), 4);
+  putLe(items, 0, 4);
+  putText(items, "Comment");
+  items.push_back(0);
+  items.insert(items.end(), valueBytes, 'c');
+  const uint32_t size = sizeField != 0 ? sizeField : static_cast<uint32_t>(items.size() + 32);
+  auto headerOrFooter = [&](uint32_t flags) {
+    Bytes out;
+    putText(out, "APETAGEX");
+    putLe(out, 2000, 4);
+    putLe(out, size, 4);
+    putLe(out, 1, 4);
+    putLe(out, flags | (withHeader ? 0x80000000u : 0), 4);
+    out.insert(out.end(), 8, 0);
+    return out;
+  };
+  Bytes tag;
+  if (withHeader) append(tag, headerOrFooter(0x20000000));
+  append(tag, items);
+  append(tag, headerOrFooter(0));
+  return tag;
+}
+
+struct TagCase {
+  const char* name;
+  size_t id3v2Bytes;  // 0: none
+  std::function<Bytes()> trailing;
+  bool trailingIsAudio;  // not a tag: its bytes count
+};
+void PrintTo(const TagCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<TagCase> tagCases() {
+  return {
+      {"Id3v2", 2000, [] { return Bytes{}; }, false},
+      {"Id3v2LargerThanTheAudio", 100000, [] { return Bytes{}; }, false},
+      {"Id3v1", 0, [] { return id3v1Tag(); }, false},
+      {"ApeWithHeader", 0, [] { return apeTag(20000, true); }, false},
+      {"ApeFooterOnly", 0, [] { return apeTag(5000, false); }, false},
+      {"ApeThenId3v1", 0, [] { Bytes b = apeTag(5000, true); append(b, id3v1Tag()); return b; }, false},
+      {"AllThree", 3000, [] { Bytes b = apeTag(5000, true); append(b, id3v1Tag()); return b; }, false},
+      // A footer whose size reaches before the first frame is not a tag.
+      {"ApeLargerThanTheFile", 0, [] { return apeTag(100, false, 0x7FFFFFFF); }, true},
+      {"ApeSizeBelowItsFooter", 0, [] { return apeTag(100, false, 31); }, true},
+  };
+}
+
+class MpegTagTest : public ::testing::TestWithParam<TagCase> {};
+
+TEST_P(MpegTagTest, TagsCountNeitherInTheCbrLengthNorInTheFrameCount) {
+  const TagCase& c = GetParam();
   const Bytes base = fixtureBytes("mpeg1-l3-cbr128-stereo-44100.mp3");
-  const size_t baseFrames = madFrames(base).size();
-  Bytes tagged = id3v2Tag(Bytes(2000, 0));
+  const uint64_t baseFrames = madFrames(base).size();
+  Bytes tagged = c.id3v2Bytes > 0 ? id3v2Tag(Bytes(c.id3v2Bytes, 0)) : Bytes{};
   append(tagged, base);
-  putText(tagged, "TAG");
-  tagged.insert(tagged.end(), 124, 'x');
-  tagged.push_back(0xFF);  // genre: none
+  const Bytes trailing = c.trailing();
+  append(tagged, trailing);
   const std::string path = writeFile(tagged);
 
   const Opened quick = openPath(path, false);
   ASSERT_TRUE(quick.ok);
-  EXPECT_EQ(quick.layout.totalSamples, tagged.size() / 417 * 1152);
-  EXPECT_GT(quick.layout.totalSamples, base.size() / 417 * 1152);
+  const uint64_t audio = base.size() + (c.trailingIsAudio ? trailing.size() : 0);
+  EXPECT_EQ(quick.layout.totalSamples, audio / 417 * 1152);
+  EXPECT_EQ(quick.layout.format.bitrate, 128);
 
-  // The last frame is reached from the one before it, so the ID3v1 tag after
-  // it does not make it a false sync.
+  // The last frame is reached from the one before it, so a tag after it
+  // does not make it a false sync.
   const Opened scanned = openPath(path, true);
   ASSERT_TRUE(scanned.ok);
   EXPECT_EQ(scanned.layout.totalSamples, baseFrames * 1152);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, MpegTagTest, ::testing::ValuesIn(tagCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Real files whose quick length once went wrong, with the frames libmad and
+// the complete scan find, and what the quick open reports.
+struct LengthCase {
+  const char* file;
+  uint64_t frames;       // libmad and the complete scan
+  uint64_t quickFrames;  // within one frame of them
+  int32_t quickKbps;
+};
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.file; }
+
+const LengthCase kLengthCases[] = {
+    // 12 KB of tag before 8777 bytes of audio: once 50 frames from the file size.
+    {"id3v2-larger-than-audio.mp3", 21, 21, 128},
+    // 2.09 s once reported as 2.59 s.
+    {"id3v2-large.mp3", 58, 58, 96},
+    // A 4 KB APEv2 tag and an ID3v1 tag after 8777 bytes of audio: once 31 frames.
+    {"apev2-at-end.mp3", 21, 21, 128},
+    // The first frame is 112 kbit/s, the average 80: once 56 frames.
+    {"vbr-without-header-22050.mp3", 79, 79, 80},
+    // The Info frame is a frame of the audio, not a VBR header.
+    {"lame-info-cbr.mp3", 22, 22, 128},
+    // The Xing count leaves out the Xing frame itself; once 35 frames from
+    // the first frame's length, as the header counted less than a second.
+    {"xing-32-frames.mp3", 33, 32, 143},
+    {"mono-then-stereo.mp3", 40, 40, 64},
+    {"stereo-then-mono.mp3", 40, 40, 64},
+    {"mpeg25-l3-stereo-11025.mp3", 41, 41, 32},
+};
+
+class MpegLengthTest : public ::testing::TestWithParam<LengthCase> {};
+
+TEST_P(MpegLengthTest, QuickOpenIsWithinOneFrameOfTheCompleteScan) {
+  const LengthCase& c = GetParam();
+  EXPECT_EQ(madFrames(fixtureBytes(c.file)).size(), c.frames);
+  const Opened scanned = openPath(fixturePath(c.file), true);
+  const Opened quick = openPath(fixturePath(c.file), false);
+  ASSERT_TRUE(scanned.ok);
+  ASSERT_TRUE(quick.ok);
+  const uint64_t spf = static_cast<uint64_t>(quick.layout.format.samplesPerFrame);
+  EXPECT_EQ(scanned.layout.totalSamples, c.frames * spf);
+  EXPECT_EQ(quick.layout.totalSamples, c.quickFrames * spf);
+  EXPECT_EQ(quick.layout.format.bitrate, c.quickKbps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MpegLengthTest, ::testing::ValuesIn(kLengthCases), [](const auto& info) {
+  std::string name = info.param.file;
+  std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+  return name;
+});
+
+TEST(MpegOpen, FreeFormatIsRefused) {
+  // Every frame has bitrate index 0: no header is ever accepted.
+  const std::string path = fixturePath("free-format.mp3");
+  const Bytes bytes = fixtureBytes("free-format.mp3");
+  ASSERT_GT(bytes.size(), 4000u);
+  ASSERT_EQ(bytes[0], 0xFF);
+  ASSERT_EQ(bytes[2] >> 4, 0) << "bitrate index 0";
+  EXPECT_FALSE(decoders::isMpegFile(path));
+  EXPECT_FALSE(openPath(path, false).ok);
+  EXPECT_FALSE(openPath(path, true).ok);
 }
 
 // A header inside an ID3v2 tag whose length points at a header of another
@@ -387,7 +541,7 @@ TEST_P(MpegFalseSyncTest, IsDiscardedAndTheRealFramesAllCount) {
   const Opened quick = openPath(path, false);
   ASSERT_TRUE(quick.ok);
   EXPECT_EQ(quick.layout.format.sampleRate, 44100);
-  EXPECT_EQ(quick.layout.totalSamples, file.size() / 417 * 1152);
+  EXPECT_EQ(quick.layout.totalSamples, base.size() / 417 * 1152) << "the tag is not audio";
 }
 
 INSTANTIATE_TEST_SUITE_P(Tags, MpegFalseSyncTest,
@@ -399,10 +553,10 @@ INSTANTIATE_TEST_SUITE_P(Tags, MpegFalseSyncTest,
 
 // ------------------------------------------------------------ VBR headers, hostile ones included
 
-// 100 frames of 417 bytes (41700 bytes) at 44100 Hz; the first carries the
-// VBR header after 32 bytes of side information.
-Bytes withXing(uint32_t flags, uint32_t frameCount, uint32_t byteCount) {
-  Bytes file = frames(kMpeg1L3At44100, 417, 100);
+// `fileFrames` frames of 417 bytes at 44100 Hz; the first carries the VBR
+// header after 32 bytes of side information.
+Bytes withXing(uint32_t flags, uint32_t frameCount, uint32_t byteCount, size_t fileFrames = 100) {
+  Bytes file = frames(kMpeg1L3At44100, 417, fileFrames);
   Bytes xing;
   putText(xing, "Xing");
   putBe(xing, flags, 4);
@@ -442,26 +596,57 @@ struct VbrCase {
 };
 void PrintTo(const VbrCase& c, std::ostream* os) { *os << c.name; }
 
+// Frames of 417 bytes (128 kbit/s) and 208 bytes (64 kbit/s) by turns, then
+// `rest` frames of 417 bytes.
+Bytes alternating(size_t count, size_t rest) {
+  Bytes file;
+  for (size_t i = 0; i < count; ++i) {
+    append(file, i % 2 == 0 ? frames(kMpeg1L3At44100, 417, 1) : frames(kMpeg1L3At44100At64k, 208, 1));
+  }
+  append(file, frames(kMpeg1L3At44100, 417, rest));
+  return file;
+}
+
 std::vector<VbrCase> vbrCases() {
   // Without a usable header: 41700 / 417 = 100 frames at the first frame's 128 kbit/s.
   constexpr uint64_t kCbrSamples = 100 * 1152;
+  // The bitrates are the audio bytes over the duration in whole milliseconds.
   return {
-      // 200 frames: 230400 samples, 5 whole seconds, 41700 × 8 / 5 bit/s.
-      {"XingFrameCount", [] { return withXing(0x0F, 200, 41700); }, true, 230400, 208, 67},
-      // 150 frames: 3 whole seconds.
-      {"VbriFrameCount", [] { return withVbri(150, 40); }, true, 172800, 278, 111},
+      // 200 frames: 230400 samples, 5224 ms, 41700 × 8 / 5224 bit/ms.
+      {"XingFrameCount", [] { return withXing(0x0F, 200, 41700); }, true, 230400, 208, 64},
+      // 150 frames: 3918 ms.
+      {"VbriFrameCount", [] { return withVbri(150, 40); }, true, 172800, 278, 85},
       {"XingOfZeroFramesIsAbsent", [] { return withXing(0x0F, 0, 41700); }, true, kCbrSamples, 417, 128},
       {"VbriOfZeroFramesIsAbsent", [] { return withVbri(0, 40); }, true, kCbrSamples, 417, 128},
-      // 38 × 1152 samples are 0.99 s; 39 are 1.02 s.
-      {"XingUnderOneSecondIsAbsent", [] { return withXing(0x0F, 38, 41700); }, true, kCbrSamples, 417, 128},
-      {"XingOfOneSecond", [] { return withXing(0x0F, 39, 41700); }, true, 39 * 1152, 1069, 334},
-      {"XingClaimingMoreBytesThanTheFile", [] { return withXing(0x0F, 200, 0xFFFFFFFF); }, true, 230400, 208, 67},
-      // 4947802323840 samples are 112195064 whole seconds at 44100 Hz.
-      {"XingMaximumFrameCount", [] { return withXing(0x0F, 0xFFFFFFFF, 41700); }, true, 4947802323840ull, 0, 0},
-      {"VbriMaximumFrameCount", [] { return withVbri(0xFFFFFFFF, 40); }, true, 4947802323840ull, 0, 0},
-      {"VbriHugeTable", [] { return withVbri(150, 0xFFFF); }, true, 172800, 278, 111},
+      // 30 frames are 0.78 s (783 ms) in 32 frames' bytes: 13344 / 30 = 444 bytes each.
+      {"XingUnderOneSecond", [] { return withXing(0x0F, 30, 13344, 32); }, true, 30 * 1152, 444, 136},
+      // 41700 / 39 = 1069 bytes a frame, longer than 320 kbit/s frames (1045).
+      {"XingClaimingTooFewFramesIsAbsent", [] { return withXing(0x0F, 39, 41700); }, true, kCbrSamples, 417, 128},
+      // 41700 / 2^31 rounds to no bytes a frame, shorter than 32 kbit/s frames (104).
+      {"XingOf2To31FramesIsAbsent", [] { return withXing(0x0F, 0x80000000, 41700); }, true, kCbrSamples, 417, 128},
+      {"XingClaimingMoreBytesThanTheFile", [] { return withXing(0x0F, 200, 0xFFFFFFFF); }, true, 230400, 208, 64},
+      {"XingMaximumFrameCountIsAbsent", [] { return withXing(0x0F, 0xFFFFFFFF, 41700); }, true, kCbrSamples, 417,
+       128},
+      {"VbriMaximumFrameCountIsAbsent", [] { return withVbri(0xFFFFFFFF, 40); }, true, kCbrSamples, 417, 128},
+      {"VbriHugeTable", [] { return withVbri(150, 0xFFFF); }, true, 172800, 278, 85},
+      // 50 frames, shorter than three seconds: 15625 bytes, 312 a frame on
+      // average; 1306 ms.
+      {"NoHeaderBitratesDifferAllFramesAveraged", [] { return alternating(50, 0); }, true, 50 * 1152, 312, 96},
+      // The first three seconds are 115 frames of 36042 bytes; with the 85
+      // frames after them the 71487 bytes estimate 228 frames (5955 ms).
+      {"NoHeaderBitratesDifferFirstThreeSecondsAveraged", [] { return alternating(115, 85); }, true, 228 * 1152,
+       313, 96},
+      // Bitrates that differ only after the first three seconds are not seen:
+      // 79205 bytes in 417-byte frames (215 frames really).
+      {"NoHeaderSameBitrateForThreeSeconds",
+       [] {
+         Bytes file = frames(kMpeg1L3At44100, 417, 115);
+         append(file, alternating(100, 0));
+         return file;
+       },
+       true, 189 * 1152, 417, 128},
       // 120 frames of 72 bytes at 8000 Hz; the fields the flags announce run
-      // past the first frame's end. 69120 samples, 8 s, 8640 × 8 / 8 bit/s.
+      // past the first frame's end. 69120 samples, 8640 ms, 8640 × 8 / 8640 bit/ms.
       {"XingAllFlagsOnAShortFrame",
        [] {
          Bytes file = frames(kMpeg25L3Mono, 72, 120);
@@ -474,7 +659,7 @@ std::vector<VbrCase> vbrCases() {
          for (size_t i = 4 + 9 + xing.size(); i < 72; ++i) file[i] = 0x11;  // start of the table of contents
          return file;
        },
-       true, 69120, 72, 9},
+       true, 69120, 72, 8},
       // 32-byte frames: the probe after 4 + 32 bytes lies in the second frame.
       {"XingCountCutByTheEndOfFile",
        [] {
@@ -521,15 +706,11 @@ TEST_P(MpegVbrHeaderTest, QuickOpenResult) {
       EXPECT_EQ(bytes[static_cast<size_t>(at)], 0xFF);
     }
   }
-  reader.seek(5, FileReader::kFromBegin);
-  const bool farSeek = decoders::seekMpegStream(reader, opened.layout, false, std::numeric_limits<uint64_t>::max());
-  if (c.frameBytes == 0) {
-    // More frames claimed than the file has bytes: an average length of 0,
-    // so every jump is to the start and finds the first frame.
-    EXPECT_TRUE(farSeek);
-    EXPECT_EQ(reader.seek(0, FileReader::kFromCurrent), 0);
-  } else {
-    EXPECT_FALSE(farSeek);
+  // A seek past the end fails (a frame count the bytes cannot hold once
+  // made every jump land on the first frame).
+  for (uint64_t target : {c.totalSamples + 1152, uint64_t{100} * 44100, std::numeric_limits<uint64_t>::max()}) {
+    reader.seek(5, FileReader::kFromBegin);
+    EXPECT_FALSE(decoders::seekMpegStream(reader, opened.layout, false, target)) << target;
     EXPECT_EQ(reader.seek(0, FileReader::kFromCurrent), 5) << "a failed seek leaves the reader";
   }
 }
@@ -693,8 +874,13 @@ TEST_P(MpegSeekTest, QuickOpenJumpsByTheAverageLength) {
   const uint64_t spf = static_cast<uint64_t>(layout.format.samplesPerFrame);
   // The average over the audio: the first frame's length without a VBR
   // header, else the bytes from the first frame on per announced frame.
-  const bool vbr = layout.totalSamples != bytes.size() / static_cast<uint64_t>(mad[0].length) * spf;
-  const uint64_t average = vbr ? (bytes.size() - mad[0].offset) / (layout.totalSamples / spf) : mad[0].length;
+  const auto firstFrame = bytes.begin() + static_cast<std::ptrdiff_t>(mad[0].offset);
+  const char xing[] = "Xing";
+  const auto header = std::search(firstFrame, firstFrame + static_cast<std::ptrdiff_t>(mad[0].length), xing, xing + 4);
+  const bool vbr = header != firstFrame + static_cast<std::ptrdiff_t>(mad[0].length);
+  const uint64_t average =
+      vbr ? (bytes.size() - mad[0].offset) / be32At(bytes, static_cast<size_t>(header - bytes.begin()) + 8)
+          : mad[0].length;
   for (size_t g : {size_t{0}, size_t{1}, size_t{7}, mad.size() / 2, mad.size() - 2}) {
     ASSERT_TRUE(decoders::seekMpegStream(reader, layout, false, g * spf + spf / 2)) << g;
     const uint64_t at = static_cast<uint64_t>(reader.seek(0, FileReader::kFromCurrent));

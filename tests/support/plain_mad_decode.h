@@ -69,6 +69,27 @@ inline std::vector<int16_t> plainMadDecode(const std::vector<uint8_t>& fileBytes
   return out;
 }
 
+// The same with every frame brought to `channels` (1 or 2), as an output
+// opened for the first frame's channels needs it when a file switches: a
+// mono frame goes to both sides, a stereo frame is mixed to (left + right) / 2
+// before rounding.
+inline std::vector<int16_t> plainMadDecodeAs(const std::vector<uint8_t>& fileBytes, unsigned channels) {
+  std::vector<int16_t> out;
+  plainMadDecodeEach(fileBytes, [&](const mad_pcm& pcm) {
+    for (unsigned i = 0; i < pcm.length; ++i) {
+      const mad_fixed_t left = pcm.samples[0][i];
+      const mad_fixed_t right = pcm.channels == 2 ? pcm.samples[1][i] : left;
+      if (channels == 1) {
+        out.push_back(plainMadTo16(static_cast<mad_fixed_t>((int64_t{left} + right) >> 1)));
+      } else {
+        out.push_back(plainMadTo16(left));
+        out.push_back(plainMadTo16(right));
+      }
+    }
+  });
+  return out;
+}
+
 inline std::vector<uint8_t> plainMadReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

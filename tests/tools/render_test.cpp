@@ -99,7 +99,8 @@ TEST_P(RenderMpeg, EqualizerOffEqualsThePlainLibmadLoop) {
 
 INSTANTIATE_TEST_SUITE_P(Tools, RenderMpeg,
                          ::testing::Values("mpeg1-l3-cbr128-stereo-44100.mp3", "mpeg1-l3-vbr-stereo-44100.mp3",
-                                           "mpeg25-l3-8000.mp3", "mpeg1-l2-stereo-44100.mp2"));
+                                           "mpeg25-l3-8000.mp3", "mpeg25-l3-stereo-11025.mp3",
+                                           "mpeg1-l2-stereo-44100.mp2"));
 
 class RenderVorbis : public ::testing::TestWithParam<const char*> {};
 
