@@ -310,6 +310,13 @@ bool isValidUtf8(std::string_view bytes) {
   return true;
 }
 
+std::string controlsToSpaces(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  }
+  return text;
+}
+
 std::string ansiToUtf8(std::string_view bytes) {
   if (isAscii(bytes)) return std::string(bytes);
   const std::string locale = localeCharset();

@@ -17,6 +17,12 @@ std::string utf16leBytesToUtf8(std::string_view bytes);
 
 bool isValidUtf8(std::string_view bytes);
 
+// text with each C0 control character (U+0000..U+001F: line feeds, tabs,
+// the escape that starts a terminal sequence) replaced by a space, for texts
+// from outside that are shown on one line or printed (stream titles, station
+// names). UTF-8 stays valid: those bytes never occur inside a sequence.
+std::string controlsToSpaces(std::string text);
+
 // bytes without a leading UTF-8 byte-order mark (Windows editors write one
 // before the first line of a text file).
 inline std::string_view withoutUtf8Bom(std::string_view bytes) {

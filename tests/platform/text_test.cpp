@@ -120,6 +120,21 @@ TEST(Utf, Utf16ToUtf8ReplacesUnpairedSurrogates) {
   for (const Case& c : cases) EXPECT_EQ(utf16ToUtf8(c.in), c.out);
 }
 
+TEST(Utf, ControlsBecomeSpaces) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"a\nb\r\nc", "a b  c"},
+      {"\x1B[2J\x1B]0;title\x07", " [2J ]0;title "},
+      {"\x01\x1F\x20\x7F", "   \x7F"},  // DEL and space are no C0 controls
+      {"\0x"s, " x"},
+      {"\xE4\xB8\xAD\t\xC3\xA9", "\xE4\xB8\xAD \xC3\xA9"},  // UTF-8 around it stays whole
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(controlsToSpaces(c.in), c.out) << c.in;
+}
+
 TEST(Utf, Utf16leBytes) {
   EXPECT_EQ(utf16leBytesToUtf8("A\0\xE9\0"s), "A\xC3\xA9");
   EXPECT_EQ(utf16leBytesToUtf8("-N\x3D\xD8\x00\xDE"s), "\xE4\xB8\xAD\xF0\x9F\x98\x80");
