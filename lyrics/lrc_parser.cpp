@@ -63,11 +63,8 @@ bool isPlaceable(double time) { return std::isfinite(time) && std::fabs(time) < 
 
 std::string_view readLrcLine(std::string_view text, size_t& pos) {
   const size_t start = pos;
-  for (size_t chars = 0; pos < text.size() && chars < kMaxLineChars; ++chars) {
-    const char c = text[pos++];
-    while (pos < text.size() && !isUtf8Lead(text[pos])) ++pos;
-    if (c == '\n') break;
-  }
+  const size_t newline = text.find('\n', pos);
+  pos = newline == std::string_view::npos ? text.size() : newline + 1;
   std::string_view line = text.substr(start, pos - start);
   return line.substr(0, line.find('\0'));
 }

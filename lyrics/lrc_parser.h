@@ -10,14 +10,10 @@
 
 namespace cadenzo::lyrics {
 
-// Longest line one read takes, in characters (code points) of the decoded
-// text; the rest of a longer physical line is read as a line of its own.
-inline constexpr size_t kMaxLineChars = 2047;
-
-// The next line of `text` from `pos` (valid UTF-8): up to and including the
-// next "\n", at most kMaxLineChars characters. Advances pos; an empty result
-// only at the end. Whatever follows a NUL inside the line is dropped, as a
-// C-string reader would.
+// The next line of `text` from `pos`: up to and including the next "\n",
+// however long, so a long line keeps all its time tags and its whole text.
+// Advances pos; an empty result only at the end. Whatever follows a NUL
+// inside the line is dropped, as a C-string reader would.
 std::string_view readLrcLine(std::string_view text, size_t& pos);
 
 // Parses decoded text into a store that has been cleared and holds the end

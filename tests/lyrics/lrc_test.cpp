@@ -332,44 +332,54 @@ TEST(LrcDecoding, UnknownCodePageFallsBackToAnsi) {
 }
 
 // ---------------------------------------------------------------------------
-// Line length: 2047 characters per read, counted in decoded characters.
+// Line length: a line is read whole, however long, in every encoding (pieces
+// of 2047 characters would cut its text and lose the time tags across a cut).
 
 struct LongLineCase {
   const char* name;
   int32_t codePage;
   const char* charset;  // nullptr: UTF-8 as written
   std::string filler;   // one character
-  size_t fillerCount;
-  size_t expectedTimings;
 };
 
 class LongLines : public ::testing::TestWithParam<LongLineCase> {};
 
-TEST_P(LongLines, ContinueAsANewLine) {
-  const LongLineCase& c = GetParam();
-  const std::string text = "[00:01]" + repeat(c.filler, c.fillerCount) + "[00:02]b\n[00:03]c\n";
-  std::string bytes = c.charset ? encode(text, c.charset) : text;
-  if (c.charset && std::string(c.charset) == "UTF-16LE") bytes = "\xFF\xFE" + bytes;
-  const std::vector<Entry> got = load(bytes, c.codePage);
-  ASSERT_EQ(got.size(), c.expectedTimings);
-  EXPECT_EQ(got[0].text.size(), c.filler.size() * c.fillerCount);
-  EXPECT_EQ(got.back(), (Entry{3, "c", {}}));
-  if (c.expectedTimings == 3) {
-    EXPECT_EQ(got[1], (Entry{2, "b", {}}));
-  }
+std::string encodedFor(const LongLineCase& c, const std::string& text) {
+  if (c.charset == nullptr) return text;
+  const std::string bytes = encode(text, c.charset);
+  return std::string(c.charset) == "UTF-16LE" ? "\xFF\xFE" + bytes : bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lrc, LongLines,
-    ::testing::Values(
-        // 7 + 2040 characters fill the read; "[00:02]" starts the next one as a tag.
-        LongLineCase{"AsciiFullRead", 65001, nullptr, "a", 2040, 3},
-        // One character less: the "[" is the read's last character, "00:02]b" is untimed.
-        LongLineCase{"AsciiOneShort", 65001, nullptr, "a", 2039, 2},
-        LongLineCase{"Gbk", 936, "GBK", "中", 2040, 3}, LongLineCase{"GbkOneShort", 936, "GBK", "中", 2039, 2},
-        LongLineCase{"Utf16", 0, "UTF-16LE", "中", 2040, 3},
-        LongLineCase{"Utf16OneShort", 0, "UTF-16LE", "中", 2039, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+TEST_P(LongLines, KeepTheirWholeText) {
+  const LongLineCase& c = GetParam();
+  // A time tag right after text is text, on a long line as on a short one.
+  const std::string text = "[00:01]" + repeat(c.filler, 3000) + "[00:02]b\n[00:03]c\n";
+  const std::vector<Entry> got = load(encodedFor(c, text), c.codePage);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], (Entry{1, repeat(c.filler, 3000) + "00:02b", {}}));
+  EXPECT_EQ(got[1], (Entry{3, "c", {}}));
+}
+
+TEST_P(LongLines, KeepEveryTimeTag) {
+  const LongLineCase& c = GetParam();
+  // 400 tags of ten characters: 4000 characters before the text.
+  std::string tags;
+  for (int i = 0; i < 400; ++i) {
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "[%02d:%02d.00]", i / 60, i % 60);
+    tags += tag;
+  }
+  const std::vector<Entry> got = load(encodedFor(c, tags + c.filler + "\n[99:00]end\n"), c.codePage);
+  ASSERT_EQ(got.size(), 401u);
+  for (int i = 0; i < 400; ++i) ASSERT_EQ(got[i], (Entry{double(i), c.filler, {}})) << i;
+  EXPECT_EQ(got[400], (Entry{99 * 60, "end", {}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lrc, LongLines,
+                         ::testing::Values(LongLineCase{"Ascii", 65001, nullptr, "a"},
+                                           LongLineCase{"Gbk", 936, "GBK", "中"},
+                                           LongLineCase{"Utf16", 0, "UTF-16LE", "中"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Hostile input: the store stays sound and the valid lines still load.
@@ -417,7 +427,8 @@ const HostileCase kHostileCases[] = {
     {"NulsOnly", std::string(5000, '\0'), 0, {}, 0},
     {"InvalidUtf8", "[00:01]a\xC3\n[00:02]\xFF\xFE\xFD" "b\n", 65001, {{1, "a\xEF\xBF\xBD", {}}}, 2},
     {"DelimitersOnly", "[[[[]]]]\r\r\n\n]][[", 0, {}, 0},
-    {"LongTagOfDigits", "[" + repeat("1", 3000) + "]x\n[00:01]y\n", 65001, {{1, "y", {}}}, 1},
+    // Read whole, a tag of digits only is a time of 0, however long.
+    {"LongTagOfDigits", "[" + repeat("1", 3000) + "]x\n[00:01]y\n", 65001, {{0, "x", {}}, {1, "y", {}}}, 2},
     {"BinaryNoise", "\x80\x81\xFE\xFF\x01\n[00:01]\x81\x40ok\n", 936, {{1, "丂ok", {}}}, 1},
 };
 
