@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lyrics/lyrics_store.h"
 
@@ -29,11 +30,14 @@ class LrcParser {
   void parseLine(std::string_view line);
   // True when the tag made the line timed.
   bool applyTag(std::string_view tag, int32_t lineIndex);
+  // Appends a text token to text, its word times (at offsets into text) to words.
+  void appendText(std::string_view token, std::string& text, std::vector<WordTiming>& words) const;
 
   LyricsStore& store_;
 };
 
-// The lyric and comparison of a timed line from its collected text.
-LyricLine makeLyricLine(std::string_view text);
+// The lyric and comparison of a timed line from its collected text, and the
+// word times of each from those of the text (offsets into text).
+LyricLine makeLyricLine(std::string_view text, const std::vector<WordTiming>& words = {});
 
 }  // namespace cadenzo::lyrics

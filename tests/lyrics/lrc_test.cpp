@@ -332,6 +332,53 @@ TEST(LrcDecoding, UnknownCodePageFallsBackToAnsi) {
 }
 
 // ---------------------------------------------------------------------------
+// Enhanced LRC: word times inside a line leave the text and keep their times.
+
+struct WordCase {
+  const char* name;
+  std::string lrc;  // one timed line
+  std::string text;
+  std::vector<WordTiming> words;
+  std::optional<std::string> comparison;
+  std::vector<WordTiming> comparisonWords;
+};
+
+class WordTimes : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(WordTimes, LeaveTheTextWithTheirTimes) {
+  const WordCase& c = GetParam();
+  LyricsStore store;
+  store.loadFromBytes(c.lrc, 65001);
+  expectSound(store);
+  ASSERT_EQ(store.timings().size(), 2u) << "word times are no line timings";
+  const LyricLine& line = store.lines().at(0);
+  EXPECT_EQ(line.text, c.text);
+  EXPECT_EQ(line.words, c.words);
+  EXPECT_EQ(line.comparison, c.comparison);
+  EXPECT_EQ(line.comparisonWords, c.comparisonWords);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lrc, WordTimes,
+    ::testing::Values(
+        WordCase{"Words", "[00:12.00]<00:12.00>Hello <00:12.50>big <00:13.00>world<00:13.80>\n", "Hello big world",
+                 {{0, 12.0}, {6, 12.5}, {10, 13.0}, {15, 13.8}}, {}, {}},
+        WordCase{"WholeSeconds", "[00:01]<00:01>a<1:02>b\n", "ab", {{0, 1.0}, {1, 62.0}}, {}, {}},
+        // Offsets are bytes of the UTF-8 text.
+        WordCase{"Multibyte", "[00:01]<00:01.00>你好<00:01.50>世界\n", "你好世界", {{0, 1.0}, {6, 1.5}}, {}, {}},
+        WordCase{"Offset", "[offset:500]\n[00:10.00]<00:10.00>a <00:10.50>b\n", "a b", {{0, 9.5}, {2, 10.0}}, {}, {}},
+        WordCase{"Comparison", "[00:01]<00:01.00>One <00:01.50>two`<00:01.00>Eins <00:01.50>zwei\n", "One two",
+                 {{0, 1.0}, {4, 1.5}}, "Eins zwei", {{0, 1.0}, {5, 1.5}}},
+        WordCase{"OnlyWordTimes", "[00:01]<00:01.00><00:02.00>\n", " ", {{0, 1.0}, {0, 2.0}}, {}, {}},
+        // Anything else in angle brackets is text.
+        WordCase{"NotTimes", "[00:01]<3 <Chorus> a<b>c <00:12.34 <:12> <12:> <1a:00> <00:12.> <-1:00> <>\n",
+                 "<3 <Chorus> a<b>c <00:12.34 <:12> <12:> <1a:00> <00:12.> <-1:00> <>", {}, {}, {}},
+        WordCase{"LeftAngleBeforeATime", "[00:01]<<00:02.00>x\n", "<x", {{1, 2.0}}, {}, {}},
+        // A time too large to place is still no text.
+        WordCase{"Unplaceable", "[00:01]a<" + repeat("9", 400) + ":00>b\n", "ab", {}, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
 // Line length: a line is read whole, however long, in every encoding (pieces
 // of 2047 characters would cut its text and lose the time tags across a cut).
 
