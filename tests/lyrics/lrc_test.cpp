@@ -18,9 +18,12 @@
 
 #include "lyrics/lyrics_store.h"
 #include "tests/platform/test_home.h"
+#include "tests/support/legacy_text.h"
 
 namespace cadenzo::lyrics {
 namespace {
+
+using test::encodeText;
 
 // One timing as a reader sees it: its time and the texts of its line.
 struct Entry {
@@ -73,22 +76,6 @@ std::vector<Entry> load(const std::string& bytes, int32_t codePage = 65001) {
   EXPECT_TRUE(store.loaded());
   expectSound(store);
   return entries(store);
-}
-
-// UTF-8 text in another charset, through glibc's iconv.
-std::string encode(const std::string& utf8, const char* charset) {
-  iconv_t cd = iconv_open(charset, "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("no iconv for ") + charset);
-  std::string out(utf8.size() * 4 + 16, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  size_t inLeft = utf8.size();
-  char* outPtr = out.data();
-  size_t outLeft = out.size();
-  const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-  iconv_close(cd);
-  if (rc == static_cast<size_t>(-1)) throw std::runtime_error(std::string("cannot encode in ") + charset);
-  out.resize(out.size() - outLeft);
-  return out;
 }
 
 std::string repeat(const std::string& piece, size_t count) {
@@ -281,7 +268,7 @@ TEST_P(Encodings, DecodeToTheSameTextInItsCodePageAndAsAnsi) {
   const EncodingCase& c = GetParam();
   const std::vector<Entry> expected = load(*c.lyrics);
   ASSERT_EQ(expected.size(), 5u);
-  const std::string bytes = encode(*c.lyrics, c.charset);
+  const std::string bytes = encodeText(*c.lyrics, c.charset);
   ASSERT_NE(bytes, *c.lyrics);
   EXPECT_EQ(load(bytes, c.codePage), expected);
   LocaleScope utf8("C.UTF-8");
@@ -292,13 +279,13 @@ TEST_P(Encodings, DecodeToTheSameTextInItsCodePageAndAsAnsi) {
 TEST_P(Encodings, Utf16WithByteOrderMarkIsReadWhateverTheCodePage) {
   const EncodingCase& c = GetParam();
   const std::vector<Entry> expected = load(*c.lyrics);
-  const std::string utf16 = "\xFF\xFE" + encode(*c.lyrics, "UTF-16LE");
+  const std::string utf16 = "\xFF\xFE" + encodeText(*c.lyrics, "UTF-16LE");
   for (int32_t codePage : {0, 936, 950, 932, 1256, 65001}) EXPECT_EQ(load(utf16, codePage), expected) << codePage;
 }
 
 TEST_P(Encodings, TruncatedCharacterAtTheEndKeepsTheValidLines) {
   const EncodingCase& c = GetParam();
-  const std::string bytes = encode(*c.lyrics, c.charset) + "[00:20.00]" + encode("心", c.charset).substr(0, 1);
+  const std::string bytes = encodeText(*c.lyrics, c.charset) + "[00:20.00]" + encodeText("心", c.charset).substr(0, 1);
   const std::vector<Entry> got = load(bytes, c.codePage);
   std::vector<Entry> expected = load(*c.lyrics);
   ASSERT_EQ(got.size(), expected.size() + 1);
@@ -324,7 +311,26 @@ TEST(LrcDecoding, Utf8ByteOrderMarkOverridesTheCodePage) {
 
 TEST(LrcDecoding, Utf16WithoutMarkIsReadAsMultibyteText) {
   // Every other byte is a NUL, which ends each read line's text early.
-  EXPECT_TRUE(load(encode("[00:01]a\n[00:02]b\n", "UTF-16LE"), 65001).empty());
+  EXPECT_TRUE(load(encodeText("[00:01]a\n[00:02]b\n", "UTF-16LE"), 65001).empty());
+}
+
+// Files too short for uchardet to be sure, with the "Default" code page.
+TEST(LrcDecoding, ShortLegacyFilesReadRightAsAnsi) {
+  LocaleScope utf8("C.UTF-8");
+  ASSERT_TRUE(utf8.ok());
+  const struct {
+    const char* charset;
+    std::string text;
+  } cases[] = {
+      {"GBK", "你好世界歌词"},  // was "ΔγΊΓΚΐ½ηΈθ΄Κ"
+      {"BIG5", "周杰倫"},
+      {"CP932", "こんにちは"},
+      {"CP1252", "Señor Müller"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(load(encodeText("[00:01.00]" + c.text + "\r\n", c.charset), 0), (std::vector<Entry>{{1, c.text, {}}}))
+        << c.charset;
+  }
 }
 
 TEST(LrcDecoding, UnknownCodePageFallsBackToAnsi) {
@@ -393,7 +399,7 @@ class LongLines : public ::testing::TestWithParam<LongLineCase> {};
 
 std::string encodedFor(const LongLineCase& c, const std::string& text) {
   if (c.charset == nullptr) return text;
-  const std::string bytes = encode(text, c.charset);
+  const std::string bytes = encodeText(text, c.charset);
   return std::string(c.charset) == "UTF-16LE" ? "\xFF\xFE" + bytes : bytes;
 }
 
@@ -463,7 +469,7 @@ const HostileCase kHostileCases[] = {
     {"OffsetBeyondDoubleIsIgnored", "[offset:" + repeat("9", 400) + "]\n[00:01]y\n", 65001, {{1, "y", {}}}, 1},
     {"NegativeTimeAfterOffset", "[offset:2500]\n[00:01]x\n", 65001, {{-1.5, "x", {}}}, 1},
     {"OffsetWithoutNumber", "[offset:abc]\n[00:01]x\n", 65001, {{1, "x", {}}}, 1},
-    {"OddLengthUtf16", "\xFF\xFE" + encode("[00:01]a\n[00:02]b", "UTF-16LE") + "\x5B", 936,
+    {"OddLengthUtf16", "\xFF\xFE" + encodeText("[00:01]a\n[00:02]b", "UTF-16LE") + "\x5B", 936,
      {{1, "a", {}}, {2, "b", {}}}, 2},
     {"OnlyUtf16Mark", "\xFF\xFE", 0, {}, 0},
     {"OnlyUtf16MarkAndOneByte", "\xFF\xFE\x5B", 0, {}, 0},
@@ -483,7 +489,7 @@ INSTANTIATE_TEST_SUITE_P(Lrc, Hostile, ::testing::ValuesIn(kHostileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LrcHostile, EveryCodePageSurvivesTruncationAnywhere) {
-  const std::string bytes = encode(kChineseSimplified, "GBK");
+  const std::string bytes = encodeText(kChineseSimplified, "GBK");
   for (int32_t codePage : {0, 936, 950, 932, 949, 874, 1256, 65001}) {
     for (size_t cut = 0; cut <= bytes.size(); cut += 3) {
       LyricsStore store;
@@ -640,7 +646,7 @@ TEST_F(LyricsFiles, FolderOrFifoUnderTheNameIsNoLyricsFile) {
 }
 
 TEST_F(LyricsFiles, CodePageSettingDecodesTheFile) {
-  writeFile(music + "/Song.lrc", encode(kChineseSimplified, "GBK"));
+  writeFile(music + "/Song.lrc", encodeText(kChineseSimplified, "GBK"));
   LyricsStore store;
   ASSERT_TRUE(store.loadLyrics(music + "/Song.mp3", {false, "", 936}));
   EXPECT_EQ(entries(store), load(kChineseSimplified));
