@@ -7,13 +7,14 @@
 
 #include <cstdint>
 
+#include "engine/map.h"
 #include "platform/sync.h"
 
 namespace cadenzo::audio {
 
 class BassBoostFilter {
  public:
-  static constexpr int32_t kMaxLevel = 20;  // +10 dB at the bottom of the shelf
+  static constexpr int32_t kMaxLevel = MAP_BASS_BOOST_MAX;  // +10 dB at the bottom of the shelf
 
   // Clamps to 0..kMaxLevel (0 is off), redesigns for the running track, clears the history.
   void setLevel(int32_t level);

@@ -23,7 +23,7 @@ ChorusEffect::ChorusEffect() : gainPercent_(depthGainPercent(depthPercent_)) {}
 void ChorusEffect::set(const EffectParams& params) {
   CriticalSectionScope scope(lock_);
   enable_ = params.enable;
-  depthPercent_ = std::max(params.rate, 0);
+  depthPercent_ = std::clamp(params.rate, 0, int32_t{MAP_EFFECT_PERCENT_MAX});
   resetLocked();
 }
 

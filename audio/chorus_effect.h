@@ -23,7 +23,7 @@ class ChorusEffect {
 
   ChorusEffect();
 
-  // Uses enable and rate (the depth in percent; negative counts as 0), then resets.
+  // Uses enable and rate (the depth in percent, limited to 0..100), then resets.
   void set(const EffectParams& params);
   // Fills enable and rate; leaves delay as passed.
   void get(EffectParams& inOut) const;

@@ -15,7 +15,7 @@ void DelayEffect::set(const EffectParams& params) {
   CriticalSectionScope scope(lock_);
   enable_ = params.enable;
   delayMs_ = std::clamp(params.delay, 0, kMaxDelayMs);
-  ratePercent_ = std::max(params.rate, 0);
+  ratePercent_ = std::clamp(params.rate, 0, int32_t{MAP_EFFECT_PERCENT_MAX});
   buildLineLocked();
 }
 

@@ -16,15 +16,15 @@ namespace cadenzo::audio {
 
 class DelayEffect {
  public:
-  static constexpr int32_t kMaxDelayMs = 10000;
+  static constexpr int32_t kMaxDelayMs = MAP_EFFECT_DELAY_MAX_MS;
   // Longest line built (10 s of 192 kHz stereo, 15 MB); a track needing more gets none.
   static constexpr int64_t kMaxLineEntries = int64_t{10} * 192000 * 2;
 
   // feedForward: true for echo, false for reverb.
   explicit DelayEffect(bool feedForward);
 
-  // Uses enable, delay (ms, limited to 0..kMaxDelayMs) and rate (percent, negative
-  // counts as 0); rebuilds the line, so repeats restart from silence.
+  // Uses enable, delay (ms, limited to 0..kMaxDelayMs) and rate (percent,
+  // limited to 0..100); rebuilds the line, so repeats restart from silence.
   void set(const EffectParams& params);
   EffectParams get() const;
   // Track start: builds the line for this format.

@@ -14,7 +14,7 @@ int32_t widthGainPercent(int32_t width) { return static_cast<int32_t>(std::pow(1
 }  // namespace
 
 void SurroundEffect::set(const EffectParams& params) {
-  const int32_t width = std::clamp(params.rate, 0, 100);
+  const int32_t width = std::clamp(params.rate, 0, int32_t{MAP_EFFECT_PERCENT_MAX});
   enable_.store(params.enable, std::memory_order_relaxed);
   widthPercent_.store(width, std::memory_order_relaxed);
   gainPercent_.store(widthGainPercent(width), std::memory_order_relaxed);

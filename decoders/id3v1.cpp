@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "decoders/genre_table.h"
 #include "engine/file_reader.h"
@@ -29,16 +31,20 @@ constexpr size_t kGenreAt = 127;
 // An ID3v1.1 comment: byte 28 zero, byte 29 the track.
 constexpr size_t kV11CommentBytes = 28;
 
-// The n bytes of a field as text: trailing spaces go, counted from the
-// field's last byte, so a field padded with zeros keeps the spaces before
-// them; the text ends at the first zero byte. Converted as the phone's ANSI
-// code page would have and cut to kFieldUnits without halving a surrogate
-// pair; `out` gets a terminator after the text.
-void convertField(const uint8_t* field, size_t n, char16_t* out) {
+// The n bytes of a field as the phone kept them: trailing spaces go,
+// counted from the field's last byte, so a field padded with zeros keeps the
+// spaces before them; the text ends at the first zero byte.
+std::string fieldBytes(const uint8_t* field, size_t n) {
   char bytes[kFieldBytes + 1] = {};
   std::memcpy(bytes, field, n);
   for (size_t i = n; i > 0 && bytes[i - 1] == ' '; --i) bytes[i - 1] = 0;
-  const std::u16string text = platform::utf8ToUtf16(platform::ansiToUtf8(std::string_view(bytes, std::strlen(bytes))));
+  return std::string(bytes, std::strlen(bytes));
+}
+
+// UTF-8 text into a tag field: cut to kFieldUnits without halving a
+// surrogate pair, with a terminator after it.
+void storeField(const std::string& utf8, char16_t* out) {
+  const std::u16string text = platform::utf8ToUtf16(utf8);
   size_t units = std::min(text.size(), kFieldUnits);
   if (units > 0 && units < text.size() && text[units - 1] >= 0xD800 && text[units - 1] <= 0xDBFF) --units;
   std::copy_n(text.data(), units, out);
@@ -64,17 +70,19 @@ bool readId3v1(const std::string& path, TagInfo& tag) {
   tag.year = std::atoi(year);
   tag.track = 0;
 
-  convertField(block + kAlbumAt, kFieldBytes, tag.album);
-  convertField(block + kArtistAt, kFieldBytes, tag.artist);
-  convertField(block + kTitleAt, kFieldBytes, tag.title);
-
   const uint8_t* comment = block + kCommentAt;
-  if (comment[kV11CommentBytes] == 0) {
-    tag.track = comment[kV11CommentBytes + 1];
-    convertField(comment, kV11CommentBytes, tag.comment);
-  } else {
-    convertField(comment, kFieldBytes, tag.comment);
-  }
+  const bool v11 = comment[kV11CommentBytes] == 0;
+  if (v11) tag.track = comment[kV11CommentBytes + 1];
+  // The fields are read as the phone's ANSI code page would have read them,
+  // decided for all of them together: a short artist alone says too little.
+  const std::string fields[] = {fieldBytes(block + kTitleAt, kFieldBytes), fieldBytes(block + kArtistAt, kFieldBytes),
+                                fieldBytes(block + kAlbumAt, kFieldBytes),
+                                fieldBytes(comment, v11 ? kV11CommentBytes : kFieldBytes)};
+  const std::vector<std::string> text = platform::ansiFieldsToUtf8({fields[0], fields[1], fields[2], fields[3]});
+  storeField(text[0], tag.title);
+  storeField(text[1], tag.artist);
+  storeField(text[2], tag.album);
+  storeField(text[3], tag.comment);
 
   const std::u16string_view genre = genreName(block[kGenreAt]);
   std::fill(std::begin(tag.genre), std::end(tag.genre), u'\0');

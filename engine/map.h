@@ -108,8 +108,18 @@ typedef struct TagInfo {
 } TagInfo;
 
 /* Twelve integers: enable, preamp, ten bands from 60 Hz to 16 kHz. Each level is
- * a slider code 0..64: 31 is 0 dB, smaller codes boost. */
+ * a slider code 0..MAP_EQ_LEVEL_MAX: 31 is 0 dB, smaller codes boost. */
 enum { MAP_EQ_BANDS = 10 };
+
+/* Upper ends of the value ranges (each starts at 0). The setters limit every
+ * value to its range, so a hostile preset or settings file cannot drive a
+ * gain out of its arithmetic; the getters report the limited values. */
+enum {
+  MAP_EQ_LEVEL_MAX = 64,          /* preamp and band level codes */
+  MAP_BASS_BOOST_MAX = 20,        /* bass boost level */
+  MAP_EFFECT_PERCENT_MAX = 100,   /* surround width, chorus depth, reverb and echo rate */
+  MAP_EFFECT_DELAY_MAX_MS = 10000 /* reverb and echo delay */
+};
 typedef struct EqualizerSettings {
   int32_t enable;
   int32_t preamp;

@@ -360,7 +360,12 @@ bool PlayerEngine::isPlayable(const std::string& path) {
   return false;
 }
 
-void PlayerEngine::setEqualizer(const EqualizerSettings& settings) {
+void PlayerEngine::setEqualizer(const EqualizerSettings& requested) {
+  // Every rendering turns the codes into gains through pow(); a code far
+  // outside the sliders' range would overflow them.
+  EqualizerSettings settings = requested;
+  settings.preamp = std::clamp(settings.preamp, 0, int32_t{MAP_EQ_LEVEL_MAX});
+  for (int32_t& band : settings.bands) band = std::clamp(band, 0, int32_t{MAP_EQ_LEVEL_MAX});
   {
     std::lock_guard<std::mutex> lock(settingsMutex_);
     equalizer_ = settings;

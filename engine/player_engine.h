@@ -66,10 +66,12 @@ struct PlayerEngine {
   bool tag(TagInfo& tag);
   bool readFileTag(const std::string& path, TagInfo& tag);
   bool isPlayable(const std::string& path);
+  // Level codes are limited to 0..MAP_EQ_LEVEL_MAX; equalizer() reports them so.
   void setEqualizer(const EqualizerSettings& settings);
   EqualizerSettings equalizer() const;
   int32_t preampGain() const { return preampGain_.load(); }
-  // Effect numbers MAP_EFFECT_*; other numbers are ignored.
+  // Effect numbers MAP_EFFECT_*; other numbers are ignored. Each effect limits
+  // its own values (the ranges of map.h).
   void setEffect(int32_t effect, const EffectParams& params);
   void effect(int32_t effect, EffectParams& params) const;
   void setBassBoost(int32_t level) { bassBoost_.setLevel(level); }

@@ -204,7 +204,8 @@ void PlayerEngine::reportVorbisTitle() {
   const std::string title = slotText(slots.title);
   if (title.empty()) return;
   const std::string artist = slotText(slots.artist);
-  const std::string text = artist.empty() ? title : artist + " - " + title;
+  // On one line, whatever the comments hold.
+  const std::string text = cadenzo::platform::controlsToSpaces(artist.empty() ? title : artist + " - " + title);
   {
     std::lock_guard<std::mutex> lock(notifyMutex_);
     streamTitle_ = text;

@@ -59,33 +59,64 @@ std::string asciiLower(std::string_view s) {
 // Times at or beyond the end marker could not be placed before it.
 bool isPlaceable(double time) { return std::isfinite(time) && std::fabs(time) < LyricsStore::kEndMarkerTime; }
 
+// "<mm:ss>" or "<mm:ss.xx>", an enhanced-LRC word time, at the start of s:
+// its length, else 0.
+size_t wordTimeLength(std::string_view s) {
+  size_t i = 0;
+  auto digits = [&] {
+    const size_t start = i;
+    while (i < s.size() && isDigit(s[i])) ++i;
+    return i > start;
+  };
+  if (i == s.size() || s[i++] != '<' || !digits() || i == s.size() || s[i++] != ':' || !digits()) return 0;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    if (!digits()) return 0;
+  }
+  return i < s.size() && s[i] == '>' ? i + 1 : 0;
+}
+
 }  // namespace
 
 std::string_view readLrcLine(std::string_view text, size_t& pos) {
   const size_t start = pos;
-  for (size_t chars = 0; pos < text.size() && chars < kMaxLineChars; ++chars) {
-    const char c = text[pos++];
-    while (pos < text.size() && !isUtf8Lead(text[pos])) ++pos;
-    if (c == '\n') break;
-  }
+  const size_t newline = text.find('\n', pos);
+  pos = newline == std::string_view::npos ? text.size() : newline + 1;
   std::string_view line = text.substr(start, pos - start);
   return line.substr(0, line.find('\0'));
 }
 
-LyricLine makeLyricLine(std::string_view text) {
+LyricLine makeLyricLine(std::string_view text, const std::vector<WordTiming>& words) {
   // Pieces are the runs between backquotes; empty runs do not count.
-  std::string_view pieces[2];
+  size_t starts[2] = {}, ends[2] = {};
   size_t found = 0, pos = 0;
   while (found < 2) {
     pos = text.find_first_not_of('`', pos);
     if (pos == std::string_view::npos) break;
     const size_t end = std::min(text.find('`', pos), text.size());
-    pieces[found++] = text.substr(pos, end - pos);
+    starts[found] = pos;
+    ends[found++] = end;
     pos = end;
   }
+  // A word time belongs to the piece it stands in or right after.
+  auto wordsOf = [&](size_t piece) {
+    std::vector<WordTiming> out;
+    for (const WordTiming& w : words) {
+      if (w.at >= starts[piece] && w.at <= ends[piece]) out.push_back({w.at - starts[piece], w.time});
+    }
+    return out;
+  };
   LyricLine line;
-  line.text = found == 0 ? std::string(" ") : std::string(pieces[0]);
-  if (found == 2) line.comparison = std::string(pieces[1]);
+  line.text = found == 0 ? std::string(" ") : std::string(text.substr(starts[0], ends[0] - starts[0]));
+  if (found == 0) {
+    for (const WordTiming& w : words) line.words.push_back({0, w.time});
+    return line;
+  }
+  line.words = wordsOf(0);
+  if (found == 2) {
+    line.comparison = std::string(text.substr(starts[1], ends[1] - starts[1]));
+    line.comparisonWords = wordsOf(1);
+  }
   return line;
 }
 
@@ -103,6 +134,7 @@ void LrcParser::parseText(std::string_view text) {
 void LrcParser::parseLine(std::string_view line) {
   const auto lineIndex = static_cast<int32_t>(store_.lines_.size());
   std::string text;
+  std::vector<WordTiming> words;
   bool timed = false;
   size_t pos = 0;
   while (pos < line.size()) {
@@ -118,10 +150,23 @@ void LrcParser::parseLine(std::string_view line) {
     if (opened && closed) {
       timed |= applyTag(token, lineIndex);
     } else {
-      text += token;
+      appendText(token, text, words);
     }
   }
-  if (timed) store_.lines_.push_back(makeLyricLine(text));
+  if (timed) store_.lines_.push_back(makeLyricLine(text, words));
+}
+
+void LrcParser::appendText(std::string_view token, std::string& text, std::vector<WordTiming>& words) const {
+  for (size_t lt = token.find('<'); lt != std::string_view::npos; lt = token.find('<')) {
+    const size_t length = wordTimeLength(token.substr(lt));
+    text += token.substr(0, lt + (length == 0 ? 1 : 0));
+    if (length > 0) {
+      const double time = parseTimeTag(std::string(token.substr(lt + 1, length - 2))) - store_.offset_;
+      if (isPlaceable(time)) words.push_back({text.size(), time});
+    }
+    token.remove_prefix(lt + (length == 0 ? 1 : length));
+  }
+  text += token;
 }
 
 bool LrcParser::applyTag(std::string_view tag, int32_t lineIndex) {

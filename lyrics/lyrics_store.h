@@ -3,6 +3,7 @@
 // User interface thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,9 +13,19 @@
 
 namespace cadenzo::lyrics {
 
+// An enhanced-LRC word time ("<00:12.34>" inside a line), taken out of the
+// text it stood in.
+struct WordTiming {
+  size_t at = 0;    // byte offset into that text where the time stood
+  double time = 0;  // seconds from the start of the track, offset applied
+  bool operator==(const WordTiming&) const = default;
+};
+
 struct LyricLine {
   std::string text;                       // never empty for a kept line (" " when the tag had no text)
   std::optional<std::string> comparison;  // second text of the line, e.g. a translation
+  std::vector<WordTiming> words;          // word times of text, in reading order
+  std::vector<WordTiming> comparisonWords;
 };
 
 struct LyricTiming {

@@ -16,11 +16,12 @@
 namespace cadenzo::net {
 namespace {
 
-// A station text as the engine shows it: ANSI bytes up to the first NUL, in UTF-8.
+// A station text as the engine shows it: ANSI bytes up to the first NUL, in
+// UTF-8, on one line.
 std::string stationText(std::string_view value) {
   const size_t nul = value.find('\0');
   if (nul != std::string_view::npos) value = value.substr(0, nul);
-  return platform::ansiToUtf8(value);
+  return platform::controlsToSpaces(platform::ansiToUtf8(value));
 }
 
 // The value of the first of two header names present, and whether either was.
@@ -460,7 +461,7 @@ void HttpStreamReader::reportTitle(std::string_view body) {
     hasTitle_ = false;
     return;
   }
-  const std::string title = limitTitle(platform::ansiToUtf8(*raw));
+  const std::string title = limitTitle(platform::controlsToSpaces(platform::ansiToUtf8(*raw)));
   {
     std::lock_guard<std::mutex> lock(textLock_);
     title_ = title;

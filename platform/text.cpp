@@ -4,11 +4,13 @@
 #include <langinfo.h>
 #include <uchardet/uchardet.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // Thread safety: nothing here keeps state between calls. Every conversion
 // opens its own iconv and uchardet handles; the locale is only read. The one
@@ -195,12 +197,20 @@ const char* windowsSuperset(std::string_view charset) {
   return nullptr;
 }
 
-// Strict conversion in the Windows superset of charset, else in charset itself.
-std::optional<std::string> strictAnsi(const std::string& charset, std::string_view bytes) {
+// Bytes read as text in one charset.
+struct Reading {
+  std::string charset;  // iconv name; empty: the bytes are UTF-8 (or ASCII) as they are
+  std::string text;
+};
+
+// The bytes read strictly in charset's Windows superset, else in charset;
+// nullopt when neither converts them.
+std::optional<Reading> strictAnsi(const std::string& charset, std::string_view bytes) {
   if (const char* superset = windowsSuperset(charset)) {
-    if (auto text = iconvToUtf8(superset, bytes, true)) return text;
+    if (auto text = iconvToUtf8(superset, bytes, true)) return Reading{superset, std::move(*text)};
   }
-  return iconvToUtf8(charset.c_str(), bytes, true);
+  if (auto text = iconvToUtf8(charset.c_str(), bytes, true)) return Reading{charset, std::move(*text)};
+  return std::nullopt;
 }
 
 // Single-byte Latin-script charsets uchardet may name. It has no confidence
@@ -214,13 +224,23 @@ bool isLatinSingleByte(std::string_view charset) {
       "WINDOWS-1252", "WINDOWS-1254", "WINDOWS-1257", "WINDOWS-1258",      "IBM852",
       "VISCII",       "IBM850",       "MAC-CENTRALEUROPE",
   };
-  for (std::string_view name : kNames) {
-    if (charset == name) return true;
-  }
-  return false;
+  return std::find(std::begin(kNames), std::end(kNames), charset) != std::end(kNames);
 }
 // Non-ASCII bytes a text needs before a Latin-script guess is trusted.
 constexpr size_t kMinLatinEvidenceBytes = 8;
+
+// The charsets uchardet names that code characters in more than one byte.
+// Their byte patterns are strict enough that a text valid in them is rarely
+// anything else; every other answer is a guess from letter statistics, which
+// on short text is wild (six GBK characters come out as Greek).
+bool isMultiByte(std::string_view charset) {
+  static constexpr std::string_view kNames[] = {
+      "UTF-8",     "UTF-16BE",    "UTF-16LE",    "UTF-32BE",    "UTF-32LE",   "GB18030",   "BIG5",
+      "EUC-TW",    "SHIFT_JIS",   "EUC-JP",      "ISO-2022-JP", "EUC-KR",     "UHC",       "ISO-2022-KR",
+      "ISO-2022-CN", "HZ-GB-2312",
+  };
+  return std::find(std::begin(kNames), std::end(kNames), charset) != std::end(kNames);
+}
 
 std::string detectCharset(std::string_view bytes) {
   uchardet_t detector = uchardet_new();
@@ -234,14 +254,116 @@ std::string detectCharset(std::string_view bytes) {
   return charset;
 }
 
-// uchardet's answer counts as confident when it names a charset that is not
-// plain ASCII, converts the whole text without an error, and, for a
-// Latin-script single-byte charset, has enough non-ASCII bytes behind it.
-std::optional<std::string> decodeDetected(std::string_view bytes) {
-  const std::string charset = detectCharset(bytes);
-  if (charset.empty() || charset == "ASCII") return std::nullopt;
-  if (isLatinSingleByte(charset) && nonAsciiCount(bytes) < kMinLatinEvidenceBytes) return std::nullopt;
-  return strictAnsi(charset, bytes);
+bool isAsciiLetter(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+
+// A Windows-1252 letter: Š Œ Ž š œ ž Ÿ, or À..ÿ but × and ÷.
+bool isCp1252Letter(unsigned char b) {
+  switch (b) {
+    case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F: return true;
+    default: return b >= 0xC0 && b != 0xD7 && b != 0xF7;
+  }
+}
+
+// True when most non-ASCII bytes are Windows-1252 letters inside Latin words,
+// right before or after an ASCII letter: "Señor Müller". Two such bytes may
+// form a valid GBK pair ("ñ" and "o"), but CJK text keeps its non-ASCII bytes
+// together, apart from Latin words.
+bool looksLikeLatinWords(std::string_view bytes) {
+  size_t inWord = 0;
+  const size_t nonAscii = nonAsciiCount(bytes);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (!isCp1252Letter(b)) continue;
+    const bool letterBefore = i > 0 && isAsciiLetter(static_cast<unsigned char>(bytes[i - 1]));
+    const bool letterAfter = i + 1 < bytes.size() && isAsciiLetter(static_cast<unsigned char>(bytes[i + 1]));
+    inWord += letterBefore || letterAfter;
+  }
+  return inWord > 0 && inWord * 2 >= nonAscii;
+}
+
+// The CJK code pages an unsure "ANSI" text is tried in, in this order.
+enum class CjkCodePage { kGbk, kBig5, kShiftJis, kKorean };
+
+struct CjkCandidate {
+  CjkCodePage codePage;
+  const char* charset;
+};
+constexpr CjkCandidate kCjkCandidates[] = {
+    {CjkCodePage::kGbk, "CP936"},
+    {CjkCodePage::kBig5, "CP950"},
+    {CjkCodePage::kShiftJis, "CP932"},
+    {CjkCodePage::kKorean, "CP949"},
+};
+
+bool isLeadByte(CjkCodePage codePage, unsigned char b) {
+  if (codePage == CjkCodePage::kShiftJis) return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+  return b >= 0x81 && b <= 0xFE;
+}
+
+bool isHan(char32_t cp) {
+  return (cp >= 0x3400 && cp <= 0x4DBF) || (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+         (cp >= 0x20000 && cp <= 0x2FFFF);
+}
+bool isFullwidthKana(char32_t cp) { return (cp >= 0x3040 && cp <= 0x30FF) || (cp >= 0x31F0 && cp <= 0x31FF); }
+bool isHangul(char32_t cp) {
+  return (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0x3130 && cp <= 0x318F);
+}
+// Punctuation and full-width forms every CJK code page has: no evidence either way.
+bool isCjkNeutral(char32_t cp) {
+  return (cp >= 0x2000 && cp <= 0x206F) || (cp >= 0x3000 && cp <= 0x303F) || (cp >= 0xFF01 && cp <= 0xFF60) ||
+         (cp >= 0xFFE0 && cp <= 0xFFEF);
+}
+
+enum class Evidence { kFor, kNeutral, kAgainst };
+
+// What one non-ASCII character of a reading says about it. Chinese text in
+// GBK keeps to the GB2312 hanzi (lead B0..F7, trail A1..FE); a GBK reading
+// made of the rarer characters beyond them is what Shift-JIS text looks like
+// in GBK, so those count for nothing. Korean text is hangul: its hanja are
+// what Chinese and Cyrillic bytes become. Halfwidth katakana are single bytes
+// that any Latin text has plenty of.
+Evidence evidenceOf(CjkCodePage codePage, char32_t cp, unsigned char lead, unsigned char trail) {
+  if (isCjkNeutral(cp)) return Evidence::kNeutral;
+  switch (codePage) {
+    case CjkCodePage::kGbk:
+      if (isFullwidthKana(cp)) return Evidence::kNeutral;
+      if (!isHan(cp)) return Evidence::kAgainst;
+      return lead >= 0xB0 && lead <= 0xF7 && trail >= 0xA1 ? Evidence::kFor : Evidence::kNeutral;
+    case CjkCodePage::kBig5:
+      if (isFullwidthKana(cp)) return Evidence::kNeutral;
+      return isHan(cp) ? Evidence::kFor : Evidence::kAgainst;
+    case CjkCodePage::kShiftJis: return isHan(cp) || isFullwidthKana(cp) ? Evidence::kFor : Evidence::kAgainst;
+    case CjkCodePage::kKorean:
+      if (isHan(cp)) return Evidence::kNeutral;
+      return isHangul(cp) ? Evidence::kFor : Evidence::kAgainst;
+  }
+  return Evidence::kAgainst;
+}
+
+// True when utf8, the strict reading of bytes in codePage, is mostly
+// ideographs, kana or hangul: more characters speak for it than against it.
+// Walks the bytes and the reading together; one that does not line up (a
+// converter that gave two characters for one) proves nothing.
+bool isMostlyCjkScript(CjkCodePage codePage, std::string_view bytes, std::string_view utf8) {
+  size_t in = 0, out = 0, forIt = 0, against = 0;
+  while (in < bytes.size()) {
+    if (out >= utf8.size()) return false;
+    const char32_t cp = decodeUtf8(utf8, out);
+    const auto lead = static_cast<unsigned char>(bytes[in]);
+    if (lead < 0x80) {
+      ++in;
+      continue;
+    }
+    const bool pair = isLeadByte(codePage, lead) && in + 1 < bytes.size();
+    const unsigned char trail = pair ? static_cast<unsigned char>(bytes[in + 1]) : 0;
+    in += pair ? 2 : 1;
+    switch (evidenceOf(codePage, cp, lead, trail)) {
+      case Evidence::kFor: ++forIt; break;
+      case Evidence::kAgainst: ++against; break;
+      case Evidence::kNeutral: break;
+    }
+  }
+  return out == utf8.size() && forIt > against;
 }
 
 // The charset of the current global locale (LC_CTYPE), e.g. "UTF-8" or
@@ -253,6 +375,55 @@ std::string localeCharset() {
 }
 
 bool isUtf8Name(std::string_view charset) { return charset == "UTF-8" || charset == "utf8"; }
+
+// ASCII, or bytes valid in the locale's charset, as that.
+std::optional<Reading> readInLocale(std::string_view bytes) {
+  if (isAscii(bytes)) return Reading{{}, std::string(bytes)};
+  const std::string locale = localeCharset();
+  if (isUtf8Name(locale)) {
+    if (isValidUtf8(bytes)) return Reading{{}, std::string(bytes)};
+  } else if (!locale.empty()) {
+    return strictAnsi(locale, bytes);
+  }
+  return std::nullopt;
+}
+
+// The code page of "ANSI" bytes, and their text in it:
+// 1. ASCII, or valid in the locale's charset: as that.
+// 2. uchardet names a multi-byte charset the bytes are valid in: that.
+// 3. Unless the bytes look like Latin words, the first of GBK, Big5,
+//    Shift-JIS and UHC they are valid in and read mostly as ideographs,
+//    kana or hangul.
+// 4. uchardet names a single-byte charset the bytes are valid in, with at
+//    least kMinLatinEvidenceBytes non-ASCII bytes for a Latin-script one.
+// 5. Windows-1252.
+Reading readAnsi(std::string_view bytes) {
+  if (auto reading = readInLocale(bytes)) return std::move(*reading);
+  const std::string detected = detectCharset(bytes);
+  const bool detectedSomething = !detected.empty() && detected != "ASCII";
+  if (detectedSomething && isMultiByte(detected)) {
+    if (auto reading = strictAnsi(detected, bytes)) return std::move(*reading);
+  }
+  if (!looksLikeLatinWords(bytes)) {
+    for (const CjkCandidate& candidate : kCjkCandidates) {
+      auto text = iconvToUtf8(candidate.charset, bytes, true);
+      if (text && isMostlyCjkScript(candidate.codePage, bytes, *text)) return Reading{candidate.charset, std::move(*text)};
+    }
+  }
+  if (detectedSomething && !isMultiByte(detected) &&
+      (!isLatinSingleByte(detected) || nonAsciiCount(bytes) >= kMinLatinEvidenceBytes)) {
+    if (auto reading = strictAnsi(detected, bytes)) return std::move(*reading);
+  }
+  return Reading{"CP1252", cp1252ToUtf8(bytes)};
+}
+
+// bytes in a charset readAnsi chose for a text they are part of.
+std::string decodeAnsiAs(const std::string& charset, std::string_view bytes) {
+  if (charset.empty()) return sanitizeUtf8(bytes);
+  if (charset == "CP1252") return cp1252ToUtf8(bytes);
+  if (auto text = iconvToUtf8(charset.c_str(), bytes, false)) return std::move(*text);
+  return cp1252ToUtf8(bytes);
+}
 
 }  // namespace
 
@@ -310,16 +481,31 @@ bool isValidUtf8(std::string_view bytes) {
   return true;
 }
 
-std::string ansiToUtf8(std::string_view bytes) {
-  if (isAscii(bytes)) return std::string(bytes);
-  const std::string locale = localeCharset();
-  if (isUtf8Name(locale)) {
-    if (isValidUtf8(bytes)) return std::string(bytes);
-  } else if (!locale.empty()) {
-    if (auto text = strictAnsi(locale, bytes)) return *text;
+std::string controlsToSpaces(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
   }
-  if (auto text = decodeDetected(bytes)) return *text;
-  return cp1252ToUtf8(bytes);
+  return text;
+}
+
+std::string ansiToUtf8(std::string_view bytes) { return readAnsi(bytes).text; }
+
+std::vector<std::string> ansiFieldsToUtf8(const std::vector<std::string_view>& fields) {
+  std::vector<std::optional<Reading>> inLocale;
+  std::string legacy;  // the other fields, one per line
+  for (std::string_view field : fields) {
+    inLocale.push_back(readInLocale(field));
+    if (inLocale.back()) continue;
+    if (!legacy.empty()) legacy += '\n';
+    legacy += field;
+  }
+  const std::string charset = legacy.empty() ? std::string() : readAnsi(legacy).charset;
+  std::vector<std::string> out;
+  out.reserve(fields.size());
+  for (size_t i = 0; i < fields.size(); ++i) {
+    out.push_back(inLocale[i] ? std::move(inLocale[i]->text) : decodeAnsiAs(charset, fields[i]));
+  }
+  return out;
 }
 
 std::optional<std::string> codePageToUtf8(int codePage, std::string_view bytes) {

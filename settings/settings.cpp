@@ -18,8 +18,10 @@ struct Range {
 };
 constexpr Range kAny{};
 constexpr Range kPercent{0, 100};
-constexpr Range kLevelCode{0, 64};
-constexpr Range kBassLevel{0, 20};
+constexpr Range kEffectPercent{0, MAP_EFFECT_PERCENT_MAX};
+constexpr Range kEffectDelayMs{0, MAP_EFFECT_DELAY_MAX_MS};
+constexpr Range kLevelCode{0, MAP_EQ_LEVEL_MAX};
+constexpr Range kBassLevel{0, MAP_BASS_BOOST_MAX};
 constexpr Range kSleepMinutes{1, 999};
 
 struct DwordField {
@@ -37,15 +39,15 @@ struct TextField {
 std::vector<DwordField> baseDwords(Settings& s) {
   std::vector<DwordField> f = {
       {"SurroundEnable", &s.surroundEnable, kAny},
-      {"SurroundRate", &s.surroundRate, kPercent},
+      {"SurroundRate", &s.surroundRate, kEffectPercent},
       {"3DChorusEnable", &s.chorus3DEnable, kAny},
-      {"3DChorusRate", &s.chorus3DRate, kPercent},
+      {"3DChorusRate", &s.chorus3DRate, kEffectPercent},
       {"ReverbEnable", &s.reverbEnable, kAny},
-      {"ReverbRate", &s.reverbRate, kAny},
-      {"ReverbDelay", &s.reverbDelay, kAny},
+      {"ReverbRate", &s.reverbRate, kEffectPercent},
+      {"ReverbDelay", &s.reverbDelay, kEffectDelayMs},
       {"EchoEnable", &s.echoEnable, kAny},
-      {"EchoRate", &s.echoRate, kAny},
-      {"EchoDelay", &s.echoDelay, kAny},
+      {"EchoRate", &s.echoRate, kEffectPercent},
+      {"EchoDelay", &s.echoDelay, kEffectDelayMs},
       {"EqEnable", &s.eqEnable, kAny},
       {"Preamp", &s.preamp, kLevelCode},
   };

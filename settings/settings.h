@@ -66,11 +66,11 @@ class Settings {
   int32_t chorus3DEnable = 0;  // "3DChorusEnable"
   int32_t chorus3DRate = 2;    // "3DChorusRate", depth 0..100
   int32_t reverbEnable = 0;
-  int32_t reverbRate = 20;   // percent
-  int32_t reverbDelay = 100;  // ms
+  int32_t reverbRate = 20;    // percent 0..100
+  int32_t reverbDelay = 100;  // ms 0..MAP_EFFECT_DELAY_MAX_MS
   int32_t echoEnable = 0;
-  int32_t echoRate = 20;   // percent
-  int32_t echoDelay = 100;  // ms
+  int32_t echoRate = 20;    // percent 0..100
+  int32_t echoDelay = 100;  // ms 0..MAP_EFFECT_DELAY_MAX_MS
 
   // Equalizer and bass boost (engine). Level codes 0..64, 31 = 0 dB.
   int32_t eqEnable = 0;

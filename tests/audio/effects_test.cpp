@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "audio/bass_boost_filter.h"
@@ -347,6 +348,11 @@ TEST(ChorusEffectTest, GetFillsEnableAndDepthAndKeepsTheDelay) {
   EXPECT_EQ(p.enable, 1);
   EXPECT_EQ(p.delay, 1234);
   EXPECT_EQ(p.rate, 40);
+  for (const auto& [depth, stored] : {std::pair{500, 100}, std::pair{INT32_MAX, 100}, std::pair{-1, 0}}) {
+    effect.set({1, 0, depth});
+    effect.get(p);
+    EXPECT_EQ(p.rate, stored) << depth;
+  }
 }
 
 // ---- Echo and reverb
@@ -501,13 +507,14 @@ TEST(DelayEffectTest, GetReportsWhatWasStored) {
   EXPECT_EQ(p.enable, 1);
   EXPECT_EQ(p.delay, DelayEffect::kMaxDelayMs);
   EXPECT_EQ(p.rate, 0);
-  effect.set({1, 150, 1000});  // repeats louder than the input clamp, never wrap
+  effect.set({1, 150, 1000});  // limited to 100 %: repeats as loud as the input clamp, never wrap
   p = effect.get();
   EXPECT_EQ(p.delay, 150);
-  EXPECT_EQ(p.rate, 1000);
+  EXPECT_EQ(p.rate, 100);
   effect.start(1, kRate);
   std::vector<int16_t> v(2 * 6615, 0);
   v[0] = 20000;
+  v[effect.lineLength() - 1] = 20000;
   effect.process(16, bytes(v), byteLength(v));
   EXPECT_EQ(v[effect.lineLength() - 1], 32767);
 }

@@ -22,6 +22,7 @@
 #include "decoders/vorbis_comments.h"
 #include "decoders/vorbis_tag.h"
 #include "tests/platform/test_home.h"
+#include "tests/support/legacy_text.h"
 
 namespace cadenzo::test {
 namespace {
@@ -208,6 +209,22 @@ TEST_F(Id3v1Locale, Latin1AndUtf8TextsReadRight) {
   EXPECT_EQ(text(tag.title), u"Café");
   EXPECT_EQ(text(tag.artist), u"Müller");
   EXPECT_EQ(text(tag.album), u"Café €");  // valid in the locale: taken as UTF-8
+}
+
+// A phone with the Chinese code page wrote this tag. uchardet alone is sure
+// of the title only; a one-character artist of the rarer GBK characters
+// reads as Japanese on its own. Read together, every field is Chinese.
+TEST_F(Id3v1Locale, GbkFieldsAreReadTogether) {
+  const Id3Fields fields{.title = encodeText("月亮代表我的心", "GBK"),
+                         .artist = encodeText("邓丽君", "GBK"),
+                         .album = encodeText("喆", "GBK"),
+                         .comment = encodeText("经典老歌", "GBK")};
+  TagInfo tag = dirtyTag();
+  ASSERT_TRUE(decoders::readId3v1(writeFile(mpegWithTag(fields)), tag));
+  EXPECT_EQ(text(tag.title), u"月亮代表我的心");
+  EXPECT_EQ(text(tag.artist), u"邓丽君");  // was "µËÀö¾ý"
+  EXPECT_EQ(text(tag.album), u"喆");
+  EXPECT_EQ(text(tag.comment), u"经典老歌");
 }
 
 TEST_F(Id3v1Locale, FieldOfFourByteCharactersStaysWhole) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "engine/map.h"
 #include "engine/player_engine.h"
@@ -105,9 +106,12 @@ INSTANTIATE_TEST_SUITE_P(Engine, OutputOptionsRefusal,
 TEST_F(EngineTest, PreampGainFromSliderCode) {
   struct Case {
     int32_t code;
+    int32_t stored;  // codes outside 0..64 are limited to it
     int32_t gain;
   };
-  const Case cases[] = {{0, 2560}, {31, 256}, {62, 25}, {64, 22}};
+  const Case cases[] = {{0, 0, 2560},        {31, 31, 256},  {62, 62, 25},   {64, 64, 22},
+                        {-100, 0, 2560},     {-1, 0, 2560},  {65, 64, 22},   {1000, 64, 22},
+                        {INT32_MIN, 0, 2560}, {INT32_MAX, 64, 22}};
   PlayerEngine* engine = mapCreate();
   for (const Case& c : cases) {
     EqualizerSettings eq{};
@@ -117,7 +121,48 @@ TEST_F(EngineTest, PreampGainFromSliderCode) {
     EXPECT_EQ(engine->preampGain(), c.gain) << "code " << c.code;
     EqualizerSettings back{};
     mapGetEqualizer(engine, &back);
-    EXPECT_EQ(back.preamp, c.code);
+    EXPECT_EQ(back.preamp, c.stored) << "code " << c.code;
+  }
+  mapDestroy(engine);
+}
+
+TEST_F(EngineTest, SettersLimitEveryValueToItsRange) {
+  PlayerEngine* engine = mapCreate();
+  EqualizerSettings eq{1, 40, {-100, -1, 0, 31, 64, 65, 1000, INT32_MIN, INT32_MAX, 7}};
+  mapSetEqualizer(engine, &eq);
+  EqualizerSettings back{};
+  mapGetEqualizer(engine, &back);
+  const EqualizerSettings limited{1, 40, {0, 0, 0, 31, 64, 64, 64, 0, 64, 7}};
+  EXPECT_EQ(std::memcmp(&back, &limited, sizeof back), 0);
+
+  struct EffectCase {
+    int32_t effect;
+    EffectParams set;
+    EffectParams expected;  // the surround reports delay 0; the chorus keeps what the caller passed
+  };
+  const EffectCase cases[] = {
+      {MAP_EFFECT_REVERB, {1, 150, 1000}, {1, 150, 100}},
+      {MAP_EFFECT_REVERB, {1, -5, -5}, {1, 0, 0}},
+      {MAP_EFFECT_ECHO, {1, INT32_MAX, INT32_MAX}, {1, MAP_EFFECT_DELAY_MAX_MS, 100}},
+      {MAP_EFFECT_ECHO, {1, 200, 32}, {1, 200, 32}},
+      {MAP_EFFECT_SURROUND, {1, 0, 250}, {1, 0, 100}},
+      {MAP_EFFECT_SURROUND, {1, 0, INT32_MIN}, {1, 0, 0}},
+      {MAP_EFFECT_CHORUS, {1, 9, 500}, {1, 9, 100}},
+      {MAP_EFFECT_CHORUS, {1, 9, -20}, {1, 9, 0}},
+      {MAP_EFFECT_CHORUS, {1, 9, 40}, {1, 9, 40}},
+  };
+  for (const EffectCase& c : cases) {
+    mapSetEffect(engine, c.effect, &c.set);
+    EffectParams got{7, 9, 7};
+    mapGetEffect(engine, c.effect, &got);
+    EXPECT_EQ(got.enable, c.expected.enable) << "effect " << c.effect << " rate " << c.set.rate;
+    EXPECT_EQ(got.delay, c.expected.delay) << "effect " << c.effect << " delay " << c.set.delay;
+    EXPECT_EQ(got.rate, c.expected.rate) << "effect " << c.effect << " rate " << c.set.rate;
+  }
+
+  for (const auto& [level, stored] : {std::pair{-3, 0}, std::pair{25, int32_t{MAP_BASS_BOOST_MAX}}, std::pair{12, 12}}) {
+    mapSetBassBoost(engine, level);
+    EXPECT_EQ(mapGetBassBoost(engine), stored) << level;
   }
   mapDestroy(engine);
 }

@@ -202,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TitleCase{"ArtistAndTitle", "vorbis/stereo-44100.ogg", {"Cadenzo Fixtures - Plucked Chord"}},
                       TitleCase{"EmptyArtist", "stream/title-only.ogg", {"Only Title"}},
                       TitleCase{"EmptyTitle", "stream/artist-only.ogg", {}},
-                      TitleCase{"Chained", "stream/chained-titles.ogg", {"Artist One - Song One", "Artist Two - Song Two"}}),
+                      TitleCase{"Chained", "stream/chained-titles.ogg", {"Artist One - Song One", "Artist Two - Song Two"}},
+                      TitleCase{"ControlCharacters", "stream/control-title.ogg", {"Two Lines - Bell  [2J"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Connections that never deliver a playable stream end the run with the

@@ -1,7 +1,6 @@
 // cadenzo-lrc as a user runs it: the user's lyrics settings, the timeline
 // format, the window at given positions and the exit codes.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstdio>
 #include <fstream>
@@ -11,6 +10,7 @@
 
 #include "platform/registry.h"
 #include "tests/platform/test_home.h"
+#include "tests/support/legacy_text.h"
 #include "tests/support/run_tool.h"
 
 namespace cadenzo::test {
@@ -47,20 +47,6 @@ std::string homeWith(const Settings& settings) {
 
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string gbk(const std::string& utf8) {
-  iconv_t cd = iconv_open("GBK", "UTF-8");
-  std::string out(utf8.size() * 2 + 16, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  size_t inLeft = utf8.size();
-  char* outPtr = out.data();
-  size_t outLeft = out.size();
-  const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-  iconv_close(cd);
-  if (rc == static_cast<size_t>(-1)) throw std::runtime_error("cannot encode in GBK");
-  out.resize(out.size() - outLeft);
-  return out;
 }
 
 class CadenzoLrc : public ::testing::Test {
@@ -129,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Tools, CadenzoLrcExit,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CadenzoLrc, EncodingComesFromTheSettingsAndTheOptionOverridesIt) {
-  writeFile(music + "/Song.lrc", gbk("[00:01]你问我爱你有多深`How deep\n"));
+  writeFile(music + "/Song.lrc", encodeText("[00:01]你问我爱你有多深`How deep\n", "GBK"));
   const std::string expected = "00:01.00\t你问我爱你有多深\tHow deep\n";
   EXPECT_EQ(runLrc(homeWith({{}, {}, 936}), quoted(music + "/Song.mp3")).out, expected);
   const std::string big5Home = homeWith({{}, {}, 950});

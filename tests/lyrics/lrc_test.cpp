@@ -18,9 +18,12 @@
 
 #include "lyrics/lyrics_store.h"
 #include "tests/platform/test_home.h"
+#include "tests/support/legacy_text.h"
 
 namespace cadenzo::lyrics {
 namespace {
+
+using test::encodeText;
 
 // One timing as a reader sees it: its time and the texts of its line.
 struct Entry {
@@ -73,22 +76,6 @@ std::vector<Entry> load(const std::string& bytes, int32_t codePage = 65001) {
   EXPECT_TRUE(store.loaded());
   expectSound(store);
   return entries(store);
-}
-
-// UTF-8 text in another charset, through glibc's iconv.
-std::string encode(const std::string& utf8, const char* charset) {
-  iconv_t cd = iconv_open(charset, "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("no iconv for ") + charset);
-  std::string out(utf8.size() * 4 + 16, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  size_t inLeft = utf8.size();
-  char* outPtr = out.data();
-  size_t outLeft = out.size();
-  const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-  iconv_close(cd);
-  if (rc == static_cast<size_t>(-1)) throw std::runtime_error(std::string("cannot encode in ") + charset);
-  out.resize(out.size() - outLeft);
-  return out;
 }
 
 std::string repeat(const std::string& piece, size_t count) {
@@ -281,7 +268,7 @@ TEST_P(Encodings, DecodeToTheSameTextInItsCodePageAndAsAnsi) {
   const EncodingCase& c = GetParam();
   const std::vector<Entry> expected = load(*c.lyrics);
   ASSERT_EQ(expected.size(), 5u);
-  const std::string bytes = encode(*c.lyrics, c.charset);
+  const std::string bytes = encodeText(*c.lyrics, c.charset);
   ASSERT_NE(bytes, *c.lyrics);
   EXPECT_EQ(load(bytes, c.codePage), expected);
   LocaleScope utf8("C.UTF-8");
@@ -292,13 +279,13 @@ TEST_P(Encodings, DecodeToTheSameTextInItsCodePageAndAsAnsi) {
 TEST_P(Encodings, Utf16WithByteOrderMarkIsReadWhateverTheCodePage) {
   const EncodingCase& c = GetParam();
   const std::vector<Entry> expected = load(*c.lyrics);
-  const std::string utf16 = "\xFF\xFE" + encode(*c.lyrics, "UTF-16LE");
+  const std::string utf16 = "\xFF\xFE" + encodeText(*c.lyrics, "UTF-16LE");
   for (int32_t codePage : {0, 936, 950, 932, 1256, 65001}) EXPECT_EQ(load(utf16, codePage), expected) << codePage;
 }
 
 TEST_P(Encodings, TruncatedCharacterAtTheEndKeepsTheValidLines) {
   const EncodingCase& c = GetParam();
-  const std::string bytes = encode(*c.lyrics, c.charset) + "[00:20.00]" + encode("心", c.charset).substr(0, 1);
+  const std::string bytes = encodeText(*c.lyrics, c.charset) + "[00:20.00]" + encodeText("心", c.charset).substr(0, 1);
   const std::vector<Entry> got = load(bytes, c.codePage);
   std::vector<Entry> expected = load(*c.lyrics);
   ASSERT_EQ(got.size(), expected.size() + 1);
@@ -324,7 +311,26 @@ TEST(LrcDecoding, Utf8ByteOrderMarkOverridesTheCodePage) {
 
 TEST(LrcDecoding, Utf16WithoutMarkIsReadAsMultibyteText) {
   // Every other byte is a NUL, which ends each read line's text early.
-  EXPECT_TRUE(load(encode("[00:01]a\n[00:02]b\n", "UTF-16LE"), 65001).empty());
+  EXPECT_TRUE(load(encodeText("[00:01]a\n[00:02]b\n", "UTF-16LE"), 65001).empty());
+}
+
+// Files too short for uchardet to be sure, with the "Default" code page.
+TEST(LrcDecoding, ShortLegacyFilesReadRightAsAnsi) {
+  LocaleScope utf8("C.UTF-8");
+  ASSERT_TRUE(utf8.ok());
+  const struct {
+    const char* charset;
+    std::string text;
+  } cases[] = {
+      {"GBK", "你好世界歌词"},  // was "ΔγΊΓΚΐ½ηΈθ΄Κ"
+      {"BIG5", "周杰倫"},
+      {"CP932", "こんにちは"},
+      {"CP1252", "Señor Müller"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(load(encodeText("[00:01.00]" + c.text + "\r\n", c.charset), 0), (std::vector<Entry>{{1, c.text, {}}}))
+        << c.charset;
+  }
 }
 
 TEST(LrcDecoding, UnknownCodePageFallsBackToAnsi) {
@@ -332,44 +338,101 @@ TEST(LrcDecoding, UnknownCodePageFallsBackToAnsi) {
 }
 
 // ---------------------------------------------------------------------------
-// Line length: 2047 characters per read, counted in decoded characters.
+// Enhanced LRC: word times inside a line leave the text and keep their times.
+
+struct WordCase {
+  const char* name;
+  std::string lrc;  // one timed line
+  std::string text;
+  std::vector<WordTiming> words;
+  std::optional<std::string> comparison;
+  std::vector<WordTiming> comparisonWords;
+};
+
+class WordTimes : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(WordTimes, LeaveTheTextWithTheirTimes) {
+  const WordCase& c = GetParam();
+  LyricsStore store;
+  store.loadFromBytes(c.lrc, 65001);
+  expectSound(store);
+  ASSERT_EQ(store.timings().size(), 2u) << "word times are no line timings";
+  const LyricLine& line = store.lines().at(0);
+  EXPECT_EQ(line.text, c.text);
+  EXPECT_EQ(line.words, c.words);
+  EXPECT_EQ(line.comparison, c.comparison);
+  EXPECT_EQ(line.comparisonWords, c.comparisonWords);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lrc, WordTimes,
+    ::testing::Values(
+        WordCase{"Words", "[00:12.00]<00:12.00>Hello <00:12.50>big <00:13.00>world<00:13.80>\n", "Hello big world",
+                 {{0, 12.0}, {6, 12.5}, {10, 13.0}, {15, 13.8}}, {}, {}},
+        WordCase{"WholeSeconds", "[00:01]<00:01>a<1:02>b\n", "ab", {{0, 1.0}, {1, 62.0}}, {}, {}},
+        // Offsets are bytes of the UTF-8 text.
+        WordCase{"Multibyte", "[00:01]<00:01.00>你好<00:01.50>世界\n", "你好世界", {{0, 1.0}, {6, 1.5}}, {}, {}},
+        WordCase{"Offset", "[offset:500]\n[00:10.00]<00:10.00>a <00:10.50>b\n", "a b", {{0, 9.5}, {2, 10.0}}, {}, {}},
+        WordCase{"Comparison", "[00:01]<00:01.00>One <00:01.50>two`<00:01.00>Eins <00:01.50>zwei\n", "One two",
+                 {{0, 1.0}, {4, 1.5}}, "Eins zwei", {{0, 1.0}, {5, 1.5}}},
+        WordCase{"OnlyWordTimes", "[00:01]<00:01.00><00:02.00>\n", " ", {{0, 1.0}, {0, 2.0}}, {}, {}},
+        // Anything else in angle brackets is text.
+        WordCase{"NotTimes", "[00:01]<3 <Chorus> a<b>c <00:12.34 <:12> <12:> <1a:00> <00:12.> <-1:00> <>\n",
+                 "<3 <Chorus> a<b>c <00:12.34 <:12> <12:> <1a:00> <00:12.> <-1:00> <>", {}, {}, {}},
+        WordCase{"LeftAngleBeforeATime", "[00:01]<<00:02.00>x\n", "<x", {{1, 2.0}}, {}, {}},
+        // A time too large to place is still no text.
+        WordCase{"Unplaceable", "[00:01]a<" + repeat("9", 400) + ":00>b\n", "ab", {}, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Line length: a line is read whole, however long, in every encoding (pieces
+// of 2047 characters would cut its text and lose the time tags across a cut).
 
 struct LongLineCase {
   const char* name;
   int32_t codePage;
   const char* charset;  // nullptr: UTF-8 as written
   std::string filler;   // one character
-  size_t fillerCount;
-  size_t expectedTimings;
 };
 
 class LongLines : public ::testing::TestWithParam<LongLineCase> {};
 
-TEST_P(LongLines, ContinueAsANewLine) {
-  const LongLineCase& c = GetParam();
-  const std::string text = "[00:01]" + repeat(c.filler, c.fillerCount) + "[00:02]b\n[00:03]c\n";
-  std::string bytes = c.charset ? encode(text, c.charset) : text;
-  if (c.charset && std::string(c.charset) == "UTF-16LE") bytes = "\xFF\xFE" + bytes;
-  const std::vector<Entry> got = load(bytes, c.codePage);
-  ASSERT_EQ(got.size(), c.expectedTimings);
-  EXPECT_EQ(got[0].text.size(), c.filler.size() * c.fillerCount);
-  EXPECT_EQ(got.back(), (Entry{3, "c", {}}));
-  if (c.expectedTimings == 3) {
-    EXPECT_EQ(got[1], (Entry{2, "b", {}}));
-  }
+std::string encodedFor(const LongLineCase& c, const std::string& text) {
+  if (c.charset == nullptr) return text;
+  const std::string bytes = encodeText(text, c.charset);
+  return std::string(c.charset) == "UTF-16LE" ? "\xFF\xFE" + bytes : bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lrc, LongLines,
-    ::testing::Values(
-        // 7 + 2040 characters fill the read; "[00:02]" starts the next one as a tag.
-        LongLineCase{"AsciiFullRead", 65001, nullptr, "a", 2040, 3},
-        // One character less: the "[" is the read's last character, "00:02]b" is untimed.
-        LongLineCase{"AsciiOneShort", 65001, nullptr, "a", 2039, 2},
-        LongLineCase{"Gbk", 936, "GBK", "中", 2040, 3}, LongLineCase{"GbkOneShort", 936, "GBK", "中", 2039, 2},
-        LongLineCase{"Utf16", 0, "UTF-16LE", "中", 2040, 3},
-        LongLineCase{"Utf16OneShort", 0, "UTF-16LE", "中", 2039, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+TEST_P(LongLines, KeepTheirWholeText) {
+  const LongLineCase& c = GetParam();
+  // A time tag right after text is text, on a long line as on a short one.
+  const std::string text = "[00:01]" + repeat(c.filler, 3000) + "[00:02]b\n[00:03]c\n";
+  const std::vector<Entry> got = load(encodedFor(c, text), c.codePage);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], (Entry{1, repeat(c.filler, 3000) + "00:02b", {}}));
+  EXPECT_EQ(got[1], (Entry{3, "c", {}}));
+}
+
+TEST_P(LongLines, KeepEveryTimeTag) {
+  const LongLineCase& c = GetParam();
+  // 400 tags of ten characters: 4000 characters before the text.
+  std::string tags;
+  for (int i = 0; i < 400; ++i) {
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "[%02d:%02d.00]", i / 60, i % 60);
+    tags += tag;
+  }
+  const std::vector<Entry> got = load(encodedFor(c, tags + c.filler + "\n[99:00]end\n"), c.codePage);
+  ASSERT_EQ(got.size(), 401u);
+  for (int i = 0; i < 400; ++i) ASSERT_EQ(got[i], (Entry{double(i), c.filler, {}})) << i;
+  EXPECT_EQ(got[400], (Entry{99 * 60, "end", {}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lrc, LongLines,
+                         ::testing::Values(LongLineCase{"Ascii", 65001, nullptr, "a"},
+                                           LongLineCase{"Gbk", 936, "GBK", "中"},
+                                           LongLineCase{"Utf16", 0, "UTF-16LE", "中"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Hostile input: the store stays sound and the valid lines still load.
@@ -406,7 +469,7 @@ const HostileCase kHostileCases[] = {
     {"OffsetBeyondDoubleIsIgnored", "[offset:" + repeat("9", 400) + "]\n[00:01]y\n", 65001, {{1, "y", {}}}, 1},
     {"NegativeTimeAfterOffset", "[offset:2500]\n[00:01]x\n", 65001, {{-1.5, "x", {}}}, 1},
     {"OffsetWithoutNumber", "[offset:abc]\n[00:01]x\n", 65001, {{1, "x", {}}}, 1},
-    {"OddLengthUtf16", "\xFF\xFE" + encode("[00:01]a\n[00:02]b", "UTF-16LE") + "\x5B", 936,
+    {"OddLengthUtf16", "\xFF\xFE" + encodeText("[00:01]a\n[00:02]b", "UTF-16LE") + "\x5B", 936,
      {{1, "a", {}}, {2, "b", {}}}, 2},
     {"OnlyUtf16Mark", "\xFF\xFE", 0, {}, 0},
     {"OnlyUtf16MarkAndOneByte", "\xFF\xFE\x5B", 0, {}, 0},
@@ -417,7 +480,8 @@ const HostileCase kHostileCases[] = {
     {"NulsOnly", std::string(5000, '\0'), 0, {}, 0},
     {"InvalidUtf8", "[00:01]a\xC3\n[00:02]\xFF\xFE\xFD" "b\n", 65001, {{1, "a\xEF\xBF\xBD", {}}}, 2},
     {"DelimitersOnly", "[[[[]]]]\r\r\n\n]][[", 0, {}, 0},
-    {"LongTagOfDigits", "[" + repeat("1", 3000) + "]x\n[00:01]y\n", 65001, {{1, "y", {}}}, 1},
+    // Read whole, a tag of digits only is a time of 0, however long.
+    {"LongTagOfDigits", "[" + repeat("1", 3000) + "]x\n[00:01]y\n", 65001, {{0, "x", {}}, {1, "y", {}}}, 2},
     {"BinaryNoise", "\x80\x81\xFE\xFF\x01\n[00:01]\x81\x40ok\n", 936, {{1, "丂ok", {}}}, 1},
 };
 
@@ -425,7 +489,7 @@ INSTANTIATE_TEST_SUITE_P(Lrc, Hostile, ::testing::ValuesIn(kHostileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LrcHostile, EveryCodePageSurvivesTruncationAnywhere) {
-  const std::string bytes = encode(kChineseSimplified, "GBK");
+  const std::string bytes = encodeText(kChineseSimplified, "GBK");
   for (int32_t codePage : {0, 936, 950, 932, 949, 874, 1256, 65001}) {
     for (size_t cut = 0; cut <= bytes.size(); cut += 3) {
       LyricsStore store;
@@ -582,7 +646,7 @@ TEST_F(LyricsFiles, FolderOrFifoUnderTheNameIsNoLyricsFile) {
 }
 
 TEST_F(LyricsFiles, CodePageSettingDecodesTheFile) {
-  writeFile(music + "/Song.lrc", encode(kChineseSimplified, "GBK"));
+  writeFile(music + "/Song.lrc", encodeText(kChineseSimplified, "GBK"));
   LyricsStore store;
   ASSERT_TRUE(store.loadLyrics(music + "/Song.mp3", {false, "", 936}));
   EXPECT_EQ(entries(store), load(kChineseSimplified));

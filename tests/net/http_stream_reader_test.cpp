@@ -264,6 +264,8 @@ INSTANTIATE_TEST_SUITE_P(
         StationCase{{{"icy-genre", "Rock"}}, true, "", "Rock", ""},
         StationCase{{{"icy-name", "Caf\xE9 M\xFCnchen"}}, true, "Caf\xC3\xA9 M\xC3\xBCnchen", "", ""},
         StationCase{{{"icy-name", ""}}, true, "", "", ""},  // the name alone marks a radio
+        StationCase{{{"icy-name", "Red\x1B[31m\tFM"}, {"icy-genre", "\x01\x1F"}, {"icy-url", "http://x/\x0B"}},
+                    true, "Red [31m FM", "  ", "http://x/ "},
         StationCase{{{"Content-Type", "audio/mpeg"}, {"icy-metaint", "8192"}}, false, "", "", ""},
         StationCase{{}, false, "", "", ""}));
 

@@ -81,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         TitleTextCase{"StreamTitle='Guns N' Roses; Live';StreamUrl='';", "Guns N' Roses; Live"},
         TitleTextCase{"StreamTitle='Caf\xE9 del Mar \x96 Ni\xF1o';", "Caf\xC3\xA9 del Mar \xE2\x80\x93 Ni\xC3\xB1o"},
         TitleTextCase{"StreamTitle='Plain';", "Plain"},
+        // A station cannot break the title over lines or reach a terminal.
+        TitleTextCase{"StreamTitle='One\nTwo\r\nThree\tFour\x1B]0;owned\x07\x1B[2J';", "One Two  Three Four ]0;owned  [2J"},
         TitleTextCase{"StreamTitle='';", ""},
         TitleTextCase{"StreamTitle='" + std::string(300, 'L') + "';", std::string(259, 'L')},
         TitleTextCase{"StreamUrl='" + std::string(2000, 'u') + "';StreamTitle='Behind a long URL';",

@@ -1,7 +1,6 @@
 #include "platform/text.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <clocale>
 #include <cstdint>
@@ -10,30 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/legacy_text.h"
+
 namespace cadenzo::platform {
 namespace {
 
 using namespace std::string_literals;
-
-// Test-side encoder for fixtures: UTF-8 literal -> bytes in a legacy charset.
-std::string encode(const char* charset, const std::string& utf8) {
-  iconv_t cd = iconv_open(charset, "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    ADD_FAILURE() << "iconv cannot encode " << charset;
-    return {};
-  }
-  std::string out(utf8.size() * 4 + 16, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  size_t inLeft = utf8.size();
-  char* outPtr = out.data();
-  size_t outLeft = out.size();
-  const bool ok = iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
-                  iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != static_cast<size_t>(-1);
-  iconv_close(cd);
-  if (!ok) ADD_FAILURE() << "fixture not representable in " << charset;
-  out.resize(out.size() - outLeft);
-  return out;
-}
 
 // ---- UTF-8 / UTF-16 ----------------------------------------------------------
 
@@ -118,6 +99,21 @@ TEST(Utf, Utf16ToUtf8ReplacesUnpairedSurrogates) {
       {u"\xD83D\xD83D\xDE00"s, "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
   };
   for (const Case& c : cases) EXPECT_EQ(utf16ToUtf8(c.in), c.out);
+}
+
+TEST(Utf, ControlsBecomeSpaces) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"a\nb\r\nc", "a b  c"},
+      {"\x1B[2J\x1B]0;title\x07", " [2J ]0;title "},
+      {"\x01\x1F\x20\x7F", "   \x7F"},  // DEL and space are no C0 controls
+      {"\0x"s, " x"},
+      {"\xE4\xB8\xAD\t\xC3\xA9", "\xE4\xB8\xAD \xC3\xA9"},  // UTF-8 around it stays whole
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(controlsToSpaces(c.in), c.out) << c.in;
 }
 
 TEST(Utf, Utf16leBytes) {
@@ -276,9 +272,74 @@ const AnsiCase kAnsiCases[] = {
     {"latin1", "ISO-8859-1", "Crème brûlée à la carte"},
 };
 
+// Short texts on which uchardet is unsure or wrong (it takes the first GBK
+// text for Greek, the Western ones for Nordic or Baltic ones): a CJK reading
+// that is mostly ideographs, kana or hangul wins over a single-byte guess,
+// and Latin words stay Latin though two of their bytes may form a GBK pair.
+const AnsiCase kShortAnsiCases[] = {
+    {"gbk-lyric", "GBK", "你好世界歌词"},
+    {"gbk-lyrics-line", "GBK", "[00:01.00]你好世界歌词\r\n"},
+    {"gbk-artist", "GBK", "邓丽君"},
+    {"gbk-title", "GBK", "七里香"},
+    {"gbk-with-latin", "GBK", "周杰伦 - Jay Chou"},
+    {"gbk-beyond-gb2312", "GBK", "陶喆"},
+    {"big5-artist", "BIG5", "周杰倫"},
+    {"big5-ascii-trails", "BIG5", "你好"},
+    {"shift-jis-hiragana", "SHIFT_JIS", "こんにちは"},
+    {"shift-jis-katakana", "SHIFT_JIS", "アイウ"},
+    {"shift-jis-name", "SHIFT_JIS", "宇多田ヒカル"},
+    {"shift-jis-kanji-only", "SHIFT_JIS", "山田花子"},
+    {"cafe", "CP1252", "Café"},
+    {"senor", "CP1252", "Señor Müller"},  // "ño" and "ül" are valid GBK pairs
+    {"bjork", "CP1252", "Björk"},
+    {"motorhead", "CP1252", "Motörhead"},
+    {"edith", "CP1252", "Édith Piaf"},
+    {"madchen", "CP1252", "Mädchen in Uniform"},
+    {"garcon", "CP1252", "Garçon"},
+    {"arger", "CP1252", "Ärger"},  // a valid Shift-JIS halfwidth katakana
+    {"grusse", "CP1252", "Grüße aus München"},
+    {"plage", "CP1252", "Où est la plage?"},
+    {"oeuvre", "CP1252", "Œuvre"},  // a Shift-JIS kanji
+    {"skoda", "CP1252", "Škoda"},
+};
+
+TEST_F(AnsiText, ShortTexts) {
+  for (const char* locale : {"C.UTF-8", "C"}) {
+    ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr);
+    for (const AnsiCase& c : kShortAnsiCases) {
+      const std::string bytes = test::encodeText(c.text, c.charset);
+      ASSERT_FALSE(isValidUtf8(bytes)) << c.name;
+      EXPECT_EQ(ansiToUtf8(bytes), c.text) << c.name << " in " << locale;
+    }
+  }
+}
+
+TEST_F(AnsiText, FieldsOfOneRecordShareTheirCodePage) {
+  struct Case {
+    const char* name;
+    const char* charset;
+    std::vector<std::string> fields;  // UTF-8
+  } cases[] = {
+      {"gbk-tag", "GBK", {"月亮代表我的心", "邓丽君", "", "经典"}},
+      {"big5-tag", "BIG5", {"月亮代表我的心", "鄧麗君", "精選"}},
+      {"latin-tag", "CP1252", {"Für Elise", "Beethoven", "Klavierstücke", ""}},
+      {"ascii-and-gbk", "GBK", {"Title", "邓丽君"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> bytes;
+    for (const std::string& field : c.fields) bytes.push_back(test::encodeText(field, c.charset));
+    EXPECT_EQ(ansiFieldsToUtf8(std::vector<std::string_view>(bytes.begin(), bytes.end())), c.fields) << c.name;
+  }
+  EXPECT_TRUE(ansiFieldsToUtf8({}).empty());
+  // Bytes no single code page fits still come out as valid text, field by field.
+  const std::vector<std::string> mixed = ansiFieldsToUtf8({test::encodeText("邓丽君", "GBK"), "\xFF\xFE\x80"});
+  ASSERT_EQ(mixed.size(), 2u);
+  EXPECT_TRUE(isValidUtf8(mixed[0]) && isValidUtf8(mixed[1]));
+}
+
 TEST_F(AnsiText, LegacyCharsetsInUtf8Locale) {
   for (const AnsiCase& c : kAnsiCases) {
-    const std::string bytes = encode(c.charset, c.text);
+    const std::string bytes = test::encodeText(c.text, c.charset);
     ASSERT_FALSE(isValidUtf8(bytes)) << c.name;  // else the case would prove nothing
     EXPECT_EQ(ansiToUtf8(bytes), c.text) << c.name;
   }
@@ -286,7 +347,7 @@ TEST_F(AnsiText, LegacyCharsetsInUtf8Locale) {
 
 TEST_F(AnsiText, LegacyCharsetsInAsciiLocale) {
   ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
-  for (const AnsiCase& c : kAnsiCases) EXPECT_EQ(ansiToUtf8(encode(c.charset, c.text)), c.text) << c.name;
+  for (const AnsiCase& c : kAnsiCases) EXPECT_EQ(ansiToUtf8(test::encodeText(c.text, c.charset)), c.text) << c.name;
   // In the "C" locale non-ASCII bytes are never valid, so UTF-8 is found by detection.
   EXPECT_EQ(ansiToUtf8(kJapaneseLyrics), kJapaneseLyrics);
 }
@@ -327,8 +388,8 @@ TEST_F(AnsiText, ArbitraryBytesGiveValidUtf8) {
 }
 
 TEST_F(AnsiText, ConcurrentCallsAgree) {
-  const std::string gbk = encode("GBK", kSimplifiedLyrics);
-  const std::string sjis = encode("SHIFT_JIS", kJapaneseLyrics);
+  const std::string gbk = test::encodeText(kSimplifiedLyrics, "GBK");
+  const std::string sjis = test::encodeText(kJapaneseLyrics, "SHIFT_JIS");
   std::vector<std::thread> threads;
   std::vector<int> failures(8, 0);
   for (int t = 0; t < 8; ++t) {

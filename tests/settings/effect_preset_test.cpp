@@ -95,6 +95,29 @@ TEST_F(EffectPresetTest, BassBoostIsClampedByTheEngine) {
   EXPECT_EQ(mapGetBassBoost(engine()), 20);
 }
 
+TEST_F(EffectPresetTest, ValuesOutsideTheirRangesAreLimited) {
+  std::string text = "[Cadenzo]\nVersion=100\n[Cadenzo Equalizer]\nEnable=1\nPreamp=-100\n";
+  const char* const bands[MAP_EQ_BANDS] = {"65", "-1", "99999999999", "-99999999999", "31",
+                                           "0",  "64", "1000",        "-2147483648",  "2147483647"};
+  for (int band = 0; band < MAP_EQ_BANDS; ++band) text += std::to_string(band) + "=" + bands[band] + "\n";
+  text +=
+      "[Cadenzo Surround]\nRate=250\n[Cadenzo 3D Chorus]\nEnable=1\nRate=500\n"
+      "[Cadenzo Reverb]\nEnable=1\nDelay=-50\nRate=1000\n[Cadenzo Echo]\nEnable=1\nDelay=99999\nRate=-7\n"
+      "[Cadenzo BassBoost]\nRate=-4\n";
+  ASSERT_TRUE(applyPreset(writePreset(text), engine()));
+  const EngineState after(engine());
+  EXPECT_EQ(after.equalizer.preamp, 0);
+  const int32_t limited[MAP_EQ_BANDS] = {64, 0, 64, 0, 31, 0, 64, 64, 0, 64};
+  for (int band = 0; band < MAP_EQ_BANDS; ++band) EXPECT_EQ(after.equalizer.bands[band], limited[band]) << band;
+  EXPECT_EQ(after.effects[MAP_EFFECT_SURROUND].rate, 100);
+  EXPECT_EQ(after.effects[MAP_EFFECT_CHORUS].rate, 100);
+  EXPECT_EQ(after.effects[MAP_EFFECT_REVERB].delay, 0);
+  EXPECT_EQ(after.effects[MAP_EFFECT_REVERB].rate, 100);
+  EXPECT_EQ(after.effects[MAP_EFFECT_ECHO].delay, MAP_EFFECT_DELAY_MAX_MS);
+  EXPECT_EQ(after.effects[MAP_EFFECT_ECHO].rate, 0);
+  EXPECT_EQ(after.bassBoost, 0);
+}
+
 TEST_F(EffectPresetTest, EverySectionReachesItsTarget) {
   std::string text = "[Cadenzo]\nVersion=100\n[Cadenzo Equalizer]\nEnable=1\nPreamp=25\n";
   for (int band = 0; band < MAP_EQ_BANDS; ++band) text += std::to_string(band) + "=" + std::to_string(40 + band) + "\n";

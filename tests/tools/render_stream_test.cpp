@@ -58,6 +58,19 @@ TEST(RenderStream, PrintsStationAndTitlesAndWritesTheAudio) {
   EXPECT_GT(energy(got), 0);
 }
 
+TEST(RenderStream, TitlesAndStationTextsArePrintedOnOneLine) {
+  ScriptedHttpServer server;
+  const std::string head =
+      ScriptedHttpServer::head("ICY 200 OK", {{"icy-name", "Loop\x1B]0;owned\x07 FM"}, {"icy-metaint", "8000"}});
+  server.setScript(
+      ServerScript().send(head + withIcyMetadata(mp3Bytes(), 8000, "Line one\nLine two\r\n\x1B[2JLine three")));
+  const ToolRun run = renderUrl("'" + server.url("/") + "' -o '" + freshFolder("controls") + "/out.wav'");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("title=Line one Line two   [2JLine three\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("station=Loop ]0;owned  FM\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\x1B'), std::string::npos) << "no escape reaches the terminal";
+}
+
 TEST(RenderStream, SecondsEndsAnEndlessStream) {
   ScriptedHttpServer server;
   const std::string head = ScriptedHttpServer::head("ICY 200 OK", {{"icy-name", "Forever"}});

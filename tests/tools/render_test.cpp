@@ -115,6 +115,27 @@ TEST_P(RenderVorbis, EqualsTremorsOwnOvRead) {
 
 INSTANTIATE_TEST_SUITE_P(Tools, RenderVorbis, ::testing::Values("stereo-44100.ogg", "mono-22050.ogg", "mono-8000.ogg"));
 
+// The settings or a preset may hold any code; one outside 0..64 plays as the
+// nearest end of the sliders (before, a preamp of -100 clipped 88198 of the
+// 88200 samples).
+TEST(Render, EqualizerCodesOutsideTheSlidersPlayAsTheirEnds) {
+  const std::string input = fixture("wave/pcm16-stereo-44100.wav");
+  const std::string dir = freshFolder("eq-range");
+  const std::string bands = ",31,31,31,31,31,31,31,31,31,31";
+  struct Case {
+    const char* preamp;
+    const char* same;  // the code it must sound like
+  } cases[] = {{"-100", "0"}, {"-2147483648", "0"}, {"65", "64"}, {"2147483647", "64"}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(render("--eq 1," + std::string(c.preamp) + bands + " '" + input + "' -o '" + dir + "/got.wav'").status, 0);
+    ASSERT_EQ(render("--eq 1," + std::string(c.same) + bands + " '" + input + "' -o '" + dir + "/want.wav'").status, 0);
+    const WavFile got = readWavFile(dir + "/got.wav"), want = readWavFile(dir + "/want.wav");
+    ASSERT_TRUE(got.ok && want.ok);
+    EXPECT_EQ(got.frames(), 44100u) << c.preamp;
+    EXPECT_TRUE(got.data == want.data) << "preamp " << c.preamp;
+  }
+}
+
 TEST(Render, InfoPrintsTagsOfEveryKind) {
   const ToolRun ogg = render("--info '" + fixture("tags/comments.ogg") + "'");
   ASSERT_EQ(ogg.status, 0);

@@ -229,7 +229,9 @@ TEST(LyricsPane, ComparisonPaneTakesTheComparisonTexts) {
     }
   }
   // Which text each pane takes.
-  LyricLine line{"lyric", std::string("comparison")};
+  LyricLine line;
+  line.text = "lyric";
+  line.comparison = "comparison";
   EXPECT_EQ(paneText(&line, PaneText::Lyric), QStringLiteral("lyric"));
   EXPECT_EQ(paneText(&line, PaneText::Comparison), QStringLiteral("comparison"));
   EXPECT_EQ(paneText(nullptr, PaneText::Lyric), QString());
