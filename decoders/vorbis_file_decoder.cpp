@@ -1,31 +1,14 @@
 #include "decoders/vorbis_file_decoder.h"
 
-#include "decoders/vorbis_tag.h"
-
-#include <sys/types.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 
+#include "decoders/vorbis_source.h"
+#include "decoders/vorbis_tag.h"
 #include "engine/player_engine.h"
 
 namespace cadenzo::decoders {
-
-namespace {
-
-size_t readStdio(void* buffer, size_t size, size_t count, void* file) {
-  return std::fread(buffer, size, count, static_cast<FILE*>(file));
-}
-int seekStdio(void* file, ogg_int64_t offset, int whence) {
-  return fseeko(static_cast<FILE*>(file), static_cast<off_t>(offset), whence);
-}
-int closeStdio(void* file) { return std::fclose(static_cast<FILE*>(file)); }
-long tellStdio(void* file) { return static_cast<long>(ftello(static_cast<FILE*>(file))); }
-
-}  // namespace
-
-const ov_callbacks kVorbisStdioCallbacks = {readStdio, seekStdio, closeStdio, tellStdio};
 
 namespace {
 
@@ -33,8 +16,7 @@ namespace {
 // must hold at least one sample. A failed open step has already cleared
 // Tremor's state without closing the file; after success ov_clear closes it.
 bool testOpen(const std::string& path, bool needSamples) {
-  if (path.empty()) return false;
-  FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = openVorbisSource(path);
   if (file == nullptr) return false;
   OggVorbis_File test{};
   if (ov_test_callbacks(file, &test, nullptr, 0, kVorbisStdioCallbacks) != 0 ||
@@ -57,8 +39,7 @@ VorbisFileDecoder::~VorbisFileDecoder() { close(); }
 
 bool VorbisFileDecoder::open(const std::string& path, engine::SourceFormat& format, uint64_t& totalSamples) {
   close();
-  if (path.empty()) return false;
-  FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = openVorbisSource(path);
   if (file == nullptr) return false;
   // On failure Tremor clears its state but leaves the file to us.
   if (ov_open_callbacks(file, &file_, nullptr, 0, kVorbisStdioCallbacks) < 0) {
@@ -79,12 +60,16 @@ bool VorbisFileDecoder::open(const std::string& path, engine::SourceFormat& form
   format.sampleRate = static_cast<int32_t>(info->rate);
   format.bitrate = static_cast<int32_t>(info->bitrate_nominal / 1000);
   totalSamples = static_cast<uint64_t>(total);
+  vorbisTagFromComments(ov_comment(&file_, 0), tag_);
   open_ = true;
-  path_ = path;
   return true;
 }
 
-bool VorbisFileDecoder::readTag(TagInfo& tag) { return open_ && readVorbisFileTag(path_, tag); }
+bool VorbisFileDecoder::readTag(TagInfo& tag) {
+  if (!open_) return false;
+  tag = tag_;
+  return true;
+}
 
 bool VorbisFileDecoder::readFileTag(const std::string& path, TagInfo& tag) { return readVorbisFileTag(path, tag); }
 
@@ -93,7 +78,7 @@ void VorbisFileDecoder::close() {
   ov_clear(&file_);
   file_ = OggVorbis_File{};
   open_ = false;
-  path_.clear();
+  tag_ = TagInfo{};
 }
 
 bool VorbisFileDecoder::seek(uint64_t targetFrame, uint64_t& landedFrame) {

@@ -18,12 +18,9 @@
 
 namespace cadenzo::decoders {
 
-// Tremor's callbacks over a C-library FILE*: fread, fseeko with the 64-bit
-// offset, fclose, ftello. ov_clear closes the file through them.
-extern const ov_callbacks kVorbisStdioCallbacks;
-
 // True when Tremor's test open accepts the file. False for an empty path or
-// one that cannot be opened. The file is closed exactly once either way.
+// one that cannot be opened (anything but a regular file included). The file
+// is closed exactly once either way.
 bool isVorbisFile(const std::string& path);
 
 class VorbisFileDecoder : public engine::LocalDecoder {
@@ -49,15 +46,16 @@ class VorbisFileDecoder : public engine::LocalDecoder {
   // isVorbisFile, and the file must hold samples: what open would refuse is
   // not called playable.
   bool probe(const std::string& path) override;
-  // The comments of the open file, read through a handle of their own so the
-  // playback thread's decoder state is never touched from another thread.
+  // The first link's comments, as the open file held them when it was
+  // opened (the path may name another file by now; the playback thread's
+  // decoder state is never touched from another thread).
   bool readTag(TagInfo& tag) override;
   bool readFileTag(const std::string& path, TagInfo& tag) override;
 
  private:
   OggVorbis_File file_{};  // see the thread note above
   bool open_ = false;      // written by open/close only
-  std::string path_;       // written by open/close only
+  TagInfo tag_{};          // written by open/close only
 };
 
 }  // namespace cadenzo::decoders
