@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/player_engine.h"
+#include "engine/write_path_limits.h"
 #include "platform/thread_priority.h"
 
 using cadenzo::engine::DecodeResult;
@@ -201,12 +202,8 @@ void PlayerEngine::writeBlock(WaveHeader* block, uint32_t length) {
         output_.submitBlock(block);
         return;
       }
-      // Compared as unsigned 32-bit values, so a source shorter than ten
-      // seconds never passes.
-      const uint32_t played = static_cast<uint32_t>(samplesSinceSeek_ + static_cast<uint64_t>(basePosition_));
-      const uint32_t tailStart =
-          static_cast<uint32_t>(totalSamples_) - 10u * static_cast<uint32_t>(format_.sampleRate);
-      if (played >= tailStart) {
+      const uint64_t reached = samplesSinceSeek_ + static_cast<uint64_t>(basePosition_);
+      if (cadenzo::engine::inTailWindow(reached, totalSamples_, format_.sampleRate)) {
         const uint32_t trailing = output_.measureSilence(false, block->data, length);
         const uint32_t tenMs = static_cast<uint32_t>(runBits() / 8 * format_.sampleRate * format_.channels / 100);
         if (trailing > tenMs) {
@@ -223,7 +220,8 @@ void PlayerEngine::writeBlock(WaveHeader* block, uint32_t length) {
   output_.submitBlock(block);
   samplesSinceSeek_ += length / frameBytes;
   if (prebuffering_ && playState_ == PLAY_PLAYING) {
-    const int32_t threshold = options.bufferLen * format_.sampleRate / 1000 * options.prebuffer / 100;
+    const int64_t threshold =
+        cadenzo::engine::prebufferThresholdFrames(options.bufferLen, format_.sampleRate, options.prebuffer);
     if (static_cast<int64_t>(output_.queuedSamples()) >= threshold ||
         output_.queuedCount() == output_.blockCount()) {
       output_.setPaused(false);
