@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "decoders/vorbis_links.h"
 #include "engine/local_decoder.h"
 
 namespace cadenzo::decoders {
@@ -36,10 +38,12 @@ class VorbisFileDecoder : public engine::LocalDecoder {
 
   SourceKind kind() const override { return SOURCE_VORBIS; }
   // Refuses files Tremor cannot open fully (not Vorbis, not seekable) and
-  // files of 0 samples. totalSamples is the length of every link together.
+  // files of 0 samples. The format is the first link's; totalSamples is the
+  // length of every link together, in frames of the first link's rate.
   bool open(const std::string& path, engine::SourceFormat& format, uint64_t& totalSamples) override;
   void close() override;
-  // Sample-exact: landedFrame is where Tremor's decoder stands afterwards.
+  // Sample-exact within a link: landedFrame is where Tremor's decoder stands
+  // afterwards. Frames count at the first link's rate throughout the chain.
   bool seek(uint64_t targetFrame, uint64_t& landedFrame) override;
   engine::DecodeResult decodeLoop(PlayerEngine& engine) override;
   void rewindAfterRun(PlayerEngine& engine) override;
@@ -56,6 +60,8 @@ class VorbisFileDecoder : public engine::LocalDecoder {
   OggVorbis_File file_{};  // see the thread note above
   bool open_ = false;      // written by open/close only
   TagInfo tag_{};          // written by open/close only
+  VorbisLinks links_;      // written by open/close only
+  std::vector<uint8_t> switchPcm_;  // playback thread only
 };
 
 }  // namespace cadenzo::decoders
