@@ -597,7 +597,7 @@ WaveOutput::~WaveOutput() { close(); }
 bool WaveOutput::configure(int32_t bufferLenMs, int32_t alwaysOpen, int32_t fadeIn) {
   CriticalSectionScope life(impl_->lifeLock);
   CriticalSectionScope dev(impl_->deviceLock);
-  if (impl_->device || bufferLenMs < 10) return false;
+  if (impl_->device || bufferLenMs < kMinBufferLenMs || bufferLenMs > kMaxBufferLenMs) return false;
   impl_->bufferLenMs = bufferLenMs;
   impl_->alwaysOpen = alwaysOpen;
   impl_->fadeIn = fadeIn;

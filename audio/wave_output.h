@@ -28,7 +28,13 @@ class WaveOutput {
   WaveOutput(const WaveOutput&) = delete;
   WaveOutput& operator=(const WaveOutput&) = delete;
 
-  // False while a device is open or for bufferLenMs < 10; keeps the old values then.
+  // Shortest and longest buffer configure accepts, in ms. The upper limit
+  // keeps the ring (and the prebuffer arithmetic of its users) in bounds.
+  static constexpr int32_t kMinBufferLenMs = 10;
+  static constexpr int32_t kMaxBufferLenMs = 30000;
+
+  // False while a device is open or for a bufferLenMs outside
+  // kMinBufferLenMs..kMaxBufferLenMs; keeps the old values then.
   bool configure(int32_t bufferLenMs, int32_t alwaysOpen, int32_t fadeIn);
   void getConfig(int32_t& bufferLenMs, int32_t& alwaysOpen, int32_t& fadeIn) const;
 

@@ -108,6 +108,14 @@ int32_t parseTrack(const char16_t* text) {
   return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
 }
 
+// The year a DATE starts with: "2024-05-01" and "2024" give 2024, "87" gives
+// 87; at most four digits, and none (an empty or other DATE) gives 0.
+int32_t parseYear(const char16_t* date) {
+  int32_t year = 0;
+  for (size_t i = 0; i < 4 && date[i] >= u'0' && date[i] <= u'9'; ++i) year = year * 10 + (date[i] - u'0');
+  return year;
+}
+
 // wcsncpy of a whole TagInfo field, its last unit always the terminator.
 void copyField(const char16_t (&slot)[kCommentSlotUnits], char16_t (&field)[MAP_TAG_TEXT_UNITS]) {
   std::fill(std::begin(field), std::end(field), u'\0');
@@ -144,6 +152,8 @@ void readComments(const vorbis_comment* comments, CommentSlots& slots) {
 }
 
 void fillVorbisTag(const CommentSlots& slots, TagInfo& tag) {
+  std::memset(&tag, 0, sizeof tag);
+  tag.year = parseYear(slots.date);
   tag.track = parseTrack(slots.trackNumber);
   copyField(slots.title, tag.title);
   copyField(slots.artist, tag.artist);

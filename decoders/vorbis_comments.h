@@ -38,9 +38,10 @@ void readComments(const std::vector<std::string_view>& entries, CommentSlots& sl
 // comment_lengths[i] bytes (no terminator needed). A null list gives empty slots.
 void readComments(const vorbis_comment* comments, CommentSlots& slots);
 
-// track = the base-10 number TRACKNUMBER starts with ("3/12" gives 3);
-// title, artist, album, comment and genre copied from their slots, the rest
-// of each field zeroed. The year and anything else in `tag` stay as they are.
+// Zeroes `tag`, then: year = the digits DATE starts with, at most four
+// ("2024-05-01" gives 2024); track = the base-10 number TRACKNUMBER starts
+// with ("3/12" gives 3); title, artist, album, comment and genre copied from
+// their slots.
 void fillVorbisTag(const CommentSlots& slots, TagInfo& tag);
 
 }  // namespace cadenzo::decoders

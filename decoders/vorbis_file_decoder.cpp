@@ -1,31 +1,14 @@
 #include "decoders/vorbis_file_decoder.h"
 
-#include "decoders/vorbis_tag.h"
-
-#include <sys/types.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 
+#include "decoders/vorbis_source.h"
+#include "decoders/vorbis_tag.h"
 #include "engine/player_engine.h"
 
 namespace cadenzo::decoders {
-
-namespace {
-
-size_t readStdio(void* buffer, size_t size, size_t count, void* file) {
-  return std::fread(buffer, size, count, static_cast<FILE*>(file));
-}
-int seekStdio(void* file, ogg_int64_t offset, int whence) {
-  return fseeko(static_cast<FILE*>(file), static_cast<off_t>(offset), whence);
-}
-int closeStdio(void* file) { return std::fclose(static_cast<FILE*>(file)); }
-long tellStdio(void* file) { return static_cast<long>(ftello(static_cast<FILE*>(file))); }
-
-}  // namespace
-
-const ov_callbacks kVorbisStdioCallbacks = {readStdio, seekStdio, closeStdio, tellStdio};
 
 namespace {
 
@@ -33,8 +16,7 @@ namespace {
 // must hold at least one sample. A failed open step has already cleared
 // Tremor's state without closing the file; after success ov_clear closes it.
 bool testOpen(const std::string& path, bool needSamples) {
-  if (path.empty()) return false;
-  FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = openVorbisSource(path);
   if (file == nullptr) return false;
   OggVorbis_File test{};
   if (ov_test_callbacks(file, &test, nullptr, 0, kVorbisStdioCallbacks) != 0 ||
@@ -47,6 +29,20 @@ bool testOpen(const std::string& path, bool needSamples) {
   return accepted;
 }
 
+// Every link's length and format; empty for a source Tremor could not
+// measure (not seekable, so it gives negative lengths).
+VorbisLinks readLinks(OggVorbis_File& file) {
+  std::vector<VorbisLinks::Link> links;
+  const long count = ov_streams(&file);
+  for (long i = 0; i < count && i < INT_MAX; ++i) {
+    const int index = static_cast<int>(i);
+    const vorbis_info* info = ov_info(&file, index);
+    if (info == nullptr || info->rate > INT32_MAX) return VorbisLinks{};
+    links.push_back({ov_pcm_total(&file, index), info->channels, static_cast<int32_t>(info->rate)});
+  }
+  return VorbisLinks(std::move(links));
+}
+
 }  // namespace
 
 bool isVorbisFile(const std::string& path) { return testOpen(path, false); }
@@ -57,8 +53,7 @@ VorbisFileDecoder::~VorbisFileDecoder() { close(); }
 
 bool VorbisFileDecoder::open(const std::string& path, engine::SourceFormat& format, uint64_t& totalSamples) {
   close();
-  if (path.empty()) return false;
-  FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = openVorbisSource(path);
   if (file == nullptr) return false;
   // On failure Tremor clears its state but leaves the file to us.
   if (ov_open_callbacks(file, &file_, nullptr, 0, kVorbisStdioCallbacks) < 0) {
@@ -66,25 +61,28 @@ bool VorbisFileDecoder::open(const std::string& path, engine::SourceFormat& form
     file_ = OggVorbis_File{};
     return false;
   }
-  // Negative for a source Tremor could not measure (not seekable).
-  const ogg_int64_t total = ov_pcm_total(&file_, -1);
-  const vorbis_info* info = ov_info(&file_, -1);
-  if (total <= 0 || info == nullptr || info->channels <= 0 || info->rate <= 0 || info->rate > INT32_MAX) {
+  links_ = readLinks(file_);
+  if (links_.empty() || links_.totalFrames() == 0) {
     ov_clear(&file_);  // closes the file
     file_ = OggVorbis_File{};
+    links_ = VorbisLinks{};
     return false;
   }
   format = engine::SourceFormat{};
-  format.channels = info->channels;
-  format.sampleRate = static_cast<int32_t>(info->rate);
-  format.bitrate = static_cast<int32_t>(info->bitrate_nominal / 1000);
-  totalSamples = static_cast<uint64_t>(total);
+  format.channels = links_.first().channels;
+  format.sampleRate = links_.first().rate;
+  format.bitrate = static_cast<int32_t>(ov_info(&file_, 0)->bitrate_nominal / 1000);
+  totalSamples = links_.totalFrames();
+  vorbisTagFromComments(ov_comment(&file_, 0), tag_);
   open_ = true;
-  path_ = path;
   return true;
 }
 
-bool VorbisFileDecoder::readTag(TagInfo& tag) { return open_ && readVorbisFileTag(path_, tag); }
+bool VorbisFileDecoder::readTag(TagInfo& tag) {
+  if (!open_) return false;
+  tag = tag_;
+  return true;
+}
 
 bool VorbisFileDecoder::readFileTag(const std::string& path, TagInfo& tag) { return readVorbisFileTag(path, tag); }
 
@@ -93,15 +91,17 @@ void VorbisFileDecoder::close() {
   ov_clear(&file_);
   file_ = OggVorbis_File{};
   open_ = false;
-  path_.clear();
+  tag_ = TagInfo{};
+  links_ = VorbisLinks{};
 }
 
 bool VorbisFileDecoder::seek(uint64_t targetFrame, uint64_t& landedFrame) {
-  if (!open_ || targetFrame > static_cast<uint64_t>(INT64_MAX)) return false;
-  if (ov_pcm_seek(&file_, static_cast<ogg_int64_t>(targetFrame)) != 0) return false;
+  if (!open_) return false;
+  const int64_t target = links_.toTremor(targetFrame);
+  if (target < 0 || ov_pcm_seek(&file_, target) != 0) return false;
   const ogg_int64_t at = ov_pcm_tell(&file_);
   if (at < 0) return false;
-  landedFrame = static_cast<uint64_t>(at);
+  landedFrame = links_.fromTremor(at);
   return true;
 }
 
@@ -111,40 +111,45 @@ void VorbisFileDecoder::rewindAfterRun(PlayerEngine& engine) {
 
 engine::DecodeResult VorbisFileDecoder::decodeLoop(PlayerEngine& engine) {
   if (!open_) return engine::kDecodeError;
-  // Large blocks go out once less than kReadRoomBytes are free. Blocks that
-  // are smaller than that to begin with (mono 16-bit at 11025 Hz and below)
-  // would then never be read into, so those are filled to the end.
-  const bool smallBlocks = engine.output().blockSize() < kReadRoomBytes;
   while (!engine.stopRequested()) {
     uint32_t room = 0;
     uint8_t* space = engine.blockSpace(room);
     if (space == nullptr) continue;
-    if (!smallBlocks && room < kReadRoomBytes) {
+    // Large blocks go out once less than kReadRoomBytes are free. Blocks that
+    // are smaller than that to begin with (mono 16-bit at 11025 Hz and below)
+    // would then never be read into, so those are filled to the end. ov_read
+    // gives whole frames and 0 when not even one fits, which would read as
+    // the end; the next link may have more channels than this one.
+    const bool smallBlocks = engine.output().blockSize() < kReadRoomBytes;
+    if ((!smallBlocks && room < kReadRoomBytes) || room < links_.maxFrameBytes()) {
       engine.flushBlock();
       if (engine.tailReached()) return engine::kDecodeEnd;
       continue;
     }
     if (!engine.beginStep()) continue;
-    // ov_read gives whole frames of the current link and 0 when not even
-    // one fits, which would read as the end; a chain may change channels.
-    const vorbis_info* info = ov_info(&file_, -1);
-    const uint32_t frameBytes = info != nullptr && info->channels > 0 ? 2u * static_cast<uint32_t>(info->channels) : 0;
-    if (frameBytes == 0) {
-      engine.endStep();
-      return engine::kDecodeError;
-    }
-    if (room < frameBytes) {
-      engine.endStep();
-      engine.flushBlock();
-      if (engine.tailReached()) return engine::kDecodeEnd;
-      continue;
-    }
     const int request = static_cast<int>(std::min<uint32_t>(room, INT_MAX));
-    const long got = ov_read(&file_, reinterpret_cast<char*>(space), request, nullptr);
+    int link = -1;
+    const long got = ov_read(&file_, reinterpret_cast<char*>(space), request, &link);
+    const vorbis_info* info = got > 0 ? ov_info(&file_, link) : nullptr;
     engine.endStep();
     if (got < 0) return engine::kDecodeError;  // holes included
     if (got == 0) return engine::kDecodeEnd;
-    engine.produced(static_cast<uint32_t>(std::min<long>(got, room)));
+    if (info == nullptr) return engine::kDecodeError;
+    const uint32_t bytes = static_cast<uint32_t>(std::min<long>(got, room));
+    if (info->channels != engine.outputChannels() || info->rate != engine.outputRate()) {
+      // The first PCM of a link in another format: kept aside while the
+      // output reopens, then written to it. A seek or stop meanwhile makes
+      // it stale.
+      switchPcm_.assign(space, space + bytes);
+      switch (engine.switchOutputFormat(info->channels, static_cast<int32_t>(info->rate))) {
+        case PlayerEngine::FormatSwitch::kFailed: return engine::kDecodeError;
+        case PlayerEngine::FormatSwitch::kInterrupted: continue;
+        case PlayerEngine::FormatSwitch::kSwitched: break;
+      }
+      (void)engine.writePcm(switchPcm_.data(), bytes);
+    } else {
+      engine.produced(bytes);
+    }
     if (engine.tailReached()) return engine::kDecodeEnd;
   }
   return engine::kDecodeStopped;

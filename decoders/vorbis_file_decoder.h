@@ -13,17 +13,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "decoders/vorbis_links.h"
 #include "engine/local_decoder.h"
 
 namespace cadenzo::decoders {
 
-// Tremor's callbacks over a C-library FILE*: fread, fseeko with the 64-bit
-// offset, fclose, ftello. ov_clear closes the file through them.
-extern const ov_callbacks kVorbisStdioCallbacks;
-
 // True when Tremor's test open accepts the file. False for an empty path or
-// one that cannot be opened. The file is closed exactly once either way.
+// one that cannot be opened (anything but a regular file included). The file
+// is closed exactly once either way.
 bool isVorbisFile(const std::string& path);
 
 class VorbisFileDecoder : public engine::LocalDecoder {
@@ -39,25 +38,30 @@ class VorbisFileDecoder : public engine::LocalDecoder {
 
   SourceKind kind() const override { return SOURCE_VORBIS; }
   // Refuses files Tremor cannot open fully (not Vorbis, not seekable) and
-  // files of 0 samples. totalSamples is the length of every link together.
+  // files of 0 samples. The format is the first link's; totalSamples is the
+  // length of every link together, in frames of the first link's rate.
   bool open(const std::string& path, engine::SourceFormat& format, uint64_t& totalSamples) override;
   void close() override;
-  // Sample-exact: landedFrame is where Tremor's decoder stands afterwards.
+  // Sample-exact within a link: landedFrame is where Tremor's decoder stands
+  // afterwards. Frames count at the first link's rate throughout the chain.
   bool seek(uint64_t targetFrame, uint64_t& landedFrame) override;
   engine::DecodeResult decodeLoop(PlayerEngine& engine) override;
   void rewindAfterRun(PlayerEngine& engine) override;
   // isVorbisFile, and the file must hold samples: what open would refuse is
   // not called playable.
   bool probe(const std::string& path) override;
-  // The comments of the open file, read through a handle of their own so the
-  // playback thread's decoder state is never touched from another thread.
+  // The first link's comments, as the open file held them when it was
+  // opened (the path may name another file by now; the playback thread's
+  // decoder state is never touched from another thread).
   bool readTag(TagInfo& tag) override;
   bool readFileTag(const std::string& path, TagInfo& tag) override;
 
  private:
   OggVorbis_File file_{};  // see the thread note above
   bool open_ = false;      // written by open/close only
-  std::string path_;       // written by open/close only
+  TagInfo tag_{};          // written by open/close only
+  VorbisLinks links_;      // written by open/close only
+  std::vector<uint8_t> switchPcm_;  // playback thread only
 };
 
 }  // namespace cadenzo::decoders

@@ -28,17 +28,8 @@ bool WaveDecoder::open(const std::string& path, engine::SourceFormat& format, ui
   WaveLayout layout;
   std::unique_ptr<AcmStream> stream;
   // PCM files get a stream too, although playback reads them directly.
-  bool ok = parseWave(reader_, layout) &&
-            AcmStream::open(stream, layout.sourceFormat, layout.pcmFormat) == platform::kAcmOk && stream != nullptr;
-  uint32_t blockPcmBytes = 0;
-  uint32_t framesPerBlock = 0;
-  if (ok && !layout.isPcm()) {
-    // Seeks land on codec blocks; this says which frame each one starts at.
-    ok = stream->size(layout.sourceFormat.blockAlign, blockPcmBytes, platform::kAcmSizeSource) == platform::kAcmOk;
-    framesPerBlock = blockPcmBytes / frameBytesOf(layout.pcmFormat);
-    ok = ok && framesPerBlock > 0;
-  }
-  if (!ok) {
+  if (!parseWave(reader_, layout) ||
+      AcmStream::open(stream, layout.sourceFormat, layout.pcmFormat) != platform::kAcmOk || stream == nullptr) {
     reader_.close();
     return false;
   }
@@ -52,8 +43,7 @@ bool WaveDecoder::open(const std::string& path, engine::SourceFormat& format, ui
 
   layout_ = std::move(layout);
   acm_ = std::move(stream);
-  blockPcmBytes_ = blockPcmBytes;
-  framesPerCodecBlock_ = framesPerBlock;
+  blockPcmBytes_ = layout_.framesPerCodecBlock * frameBytesOf(layout_.pcmFormat);
   heldPcmBytes_ = 0;
   // A read of whole codec blocks never leaves part of one behind.
   sourceReadBytes_ = kWaveMaxBlockAlign - kWaveMaxBlockAlign % source.blockAlign;
@@ -69,7 +59,6 @@ void WaveDecoder::close() {
   layout_ = WaveLayout{};
   dataConsumed_ = 0;
   blockPcmBytes_ = 0;
-  framesPerCodecBlock_ = 0;
   heldPcmBytes_ = 0;
   sourceReadBytes_ = 0;
 }
@@ -93,7 +82,7 @@ bool WaveDecoder::seek(uint64_t targetFrame, uint64_t& landedFrame) {
     const double bytes = std::trunc(source.avgBytesPerSec * (static_cast<double>(targetFrame) / source.samplesPerSec));
     offset = static_cast<uint64_t>(std::min(bytes, static_cast<double>(layout_.dataLength)));
     offset -= offset % source.blockAlign;
-    landed = offset / source.blockAlign * framesPerCodecBlock_;
+    landed = offset / source.blockAlign * layout_.framesPerCodecBlock;
   }
   // A "fact" count longer than the data can ask for a frame past its end.
   offset = std::min<uint64_t>(offset, layout_.dataLength);

@@ -65,7 +65,6 @@ class WaveDecoder : public engine::LocalDecoder {
   uint32_t dataConsumed_ = 0;                  // guarded by reader_.lock()
   uint32_t sourceReadBytes_ = 0;               // whole codec blocks that fit the source buffer
   uint32_t blockPcmBytes_ = 0;                 // compressed: PCM bytes one codec block decodes to
-  uint32_t framesPerCodecBlock_ = 0;           // compressed: PCM frames one codec block decodes to
   uint64_t heldPcmBytes_ = 0;                  // decoded output the stream still holds; playback thread during a run
   uint8_t source_[kWaveMaxBlockAlign] = {};    // playback thread only
 };

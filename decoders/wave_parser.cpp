@@ -1,6 +1,7 @@
 #include "decoders/wave_parser.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace cadenzo::decoders {
@@ -76,10 +77,45 @@ bool findDataId(FileReader& reader, uint32_t window) {
   }
 }
 
+// From the start of the file: "RIFF", size, "WAVE", then the chunks up to
+// "fmt ", whose body is read into `format`. Chunks before it are skipped by
+// exactly their size (no pad byte after an odd size), and never beyond the
+// end of the file.
+bool readFormatChunk(FileReader& reader, WaveFormatEx& format) {
+  const int64_t fileSize = reader.size();
+  uint8_t head[12];
+  if (fileSize < 0 || reader.seek(0, FileReader::kFromBegin) != 0 || !readExactly(reader, head, sizeof head))
+    return false;
+  if (!sameId(head, "RIFF") || !sameId(head + 8, "WAVE")) return false;
+  uint8_t chunk[8];
+  for (;;) {
+    if (!readExactly(reader, chunk, sizeof chunk)) return false;
+    if (sameId(chunk, "fmt ")) break;
+    const int64_t here = position(reader);
+    const uint32_t size = le32(chunk + 4);
+    if (here == FileReader::kSeekFailed || size > fileSize - here) return false;
+    if (reader.seek(size, FileReader::kFromCurrent) == FileReader::kSeekFailed) return false;
+  }
+  return readFormatBody(reader, le32(chunk + 4), format);
+}
+
+// PCM frames one codec block decodes to, as the codec itself sizes it; 0 when
+// no stream opens for the format.
+uint32_t framesPerCodecBlock(const WaveFormatEx& source, const WaveFormatEx& pcm) {
+  std::unique_ptr<platform::AcmStream> stream;
+  uint32_t blockPcmBytes = 0;
+  if (platform::AcmStream::open(stream, source, pcm) != platform::kAcmOk || !stream ||
+      stream->size(source.blockAlign, blockPcmBytes, platform::kAcmSizeSource) != platform::kAcmOk)
+    return 0;
+  return blockPcmBytes / (pcm.bitsPerSample / 8u * pcm.channels);
+}
+
 }  // namespace
 
 bool suggestPcmTarget(const WaveFormatEx& source, WaveFormatEx& pcmTarget) {
-  if (source.channels == 0 || source.blockAlign == 0 || source.blockAlign > kWaveMaxBlockAlign) return false;
+  if (source.channels == 0 || source.blockAlign == 0 || source.blockAlign > kWaveMaxBlockAlign ||
+      source.samplesPerSec > kWaveMaxSampleRate)
+    return false;
   const bool pcm = source.formatTag == platform::kWaveFormatPcm;
   if (pcm && (!validPcmBits(source.bitsPerSample) || source.samplesPerSec == 0)) return false;
   WaveFormatEx target;
@@ -103,36 +139,20 @@ bool suggestPcmTarget(const WaveFormatEx& source, WaveFormatEx& pcmTarget) {
 }
 
 bool isWaveFile(FileReader& reader) {
-  uint8_t head[20];
-  if (reader.seek(0, FileReader::kFromBegin) != 0 || !readExactly(reader, head, sizeof head)) return false;
-  if (!sameId(head, "RIFF") || !sameId(head + 8, "WAVE")) return false;
   WaveFormatEx format;
   WaveFormatEx target;
-  return readFormatBody(reader, le32(head + 16), format) && suggestPcmTarget(format, target);
+  return readFormatChunk(reader, format) && suggestPcmTarget(format, target);
 }
 
 bool parseWave(FileReader& reader, WaveLayout& layout) {
   layout = WaveLayout{};
   const int64_t fileSize = reader.size();
-  uint8_t head[12];
-  if (fileSize < 0 || reader.seek(0, FileReader::kFromBegin) != 0 || !readExactly(reader, head, sizeof head))
-    return false;
-  if (!sameId(head, "RIFF") || !sameId(head + 8, "WAVE")) return false;
-
-  // Chunks before the format are skipped by exactly their size (no pad byte
-  // after an odd size), and never beyond the end of the file.
-  uint8_t chunk[8];
-  for (;;) {
-    if (!readExactly(reader, chunk, sizeof chunk)) return false;
-    if (sameId(chunk, "fmt ")) break;
-    const int64_t here = position(reader);
-    const uint32_t size = le32(chunk + 4);
-    if (here == FileReader::kSeekFailed || size > fileSize - here) return false;
-    if (reader.seek(size, FileReader::kFromCurrent) == FileReader::kSeekFailed) return false;
-  }
   WaveFormatEx& source = layout.sourceFormat;
-  if (!readFormatBody(reader, le32(chunk + 4), source)) return false;
-  if (!suggestPcmTarget(source, layout.pcmFormat)) return false;
+  if (!readFormatChunk(reader, source) || !suggestPcmTarget(source, layout.pcmFormat)) return false;
+  if (!layout.isPcm()) {
+    layout.framesPerCodecBlock = framesPerCodecBlock(source, layout.pcmFormat);
+    if (layout.framesPerCodecBlock == 0) return false;
+  }
 
   uint8_t id[4];
   if (!readExactly(reader, id, sizeof id)) return false;
@@ -167,8 +187,8 @@ bool parseWave(FileReader& reader, WaveLayout& layout) {
     layout.totalSamples = layout.dataLength / (source.bitsPerSample / 8u * source.channels);
   } else if (hasFact) {
     layout.totalSamples = factSamples;
-  } else if (source.avgBytesPerSec != 0) {
-    layout.totalSamples = static_cast<uint64_t>(layout.dataLength / source.avgBytesPerSec) * source.samplesPerSec;
+  } else {
+    layout.totalSamples = uint64_t{layout.dataLength / source.blockAlign} * layout.framesPerCodecBlock;
   }
   return true;
 }

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/file_check.h"
+
 namespace cadenzo::engine {
 
 using platform::CriticalSectionScope;
@@ -18,13 +20,11 @@ bool FileReader::open(const std::string& path) {
     ::close(fd_);
     fd_ = -1;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only regular files: opening a FIFO would wait for a writer, and a device
+  // can block or never end.
+  platform::FileCheck why;
+  const int fd = platform::openRegularFile(path, why);
   if (fd < 0) return false;
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return false;
-  }
   (void)posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
   fd_ = fd;
   return true;

@@ -22,7 +22,8 @@ class FileReader {
   FileReader(const FileReader&) = delete;
   FileReader& operator=(const FileReader&) = delete;
 
-  // Read-only; false (reader stays closed) for a missing or unreadable file or a folder.
+  // Read-only; false (reader stays closed) for a missing or unreadable file and
+  // for anything but a regular file (a folder, FIFO or device). Never blocks.
   bool open(const std::string& path);
   void close();
   bool isOpen() const;

@@ -1,9 +1,11 @@
 // The playback thread of one run: prepares the output, runs the open kind's
 // decode loop, takes each filled block through the write path, and drains and
 // releases everything at the end.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/player_engine.h"
+#include "engine/write_path_limits.h"
 #include "platform/thread_priority.h"
 
 using cadenzo::engine::DecodeResult;
@@ -60,36 +62,92 @@ void PlayerEngine::runLocal() {
   }
 }
 
-bool PlayerEngine::prepareOutput() {
-  if (stopRequested()) return false;
-  // mapStop holds commandLock while it joins this thread. Waiting on the lock
-  // blindly could deadlock, so poll for it and give up once a stop is asked.
+// mapStop holds commandLock while it joins this thread. Waiting on the lock
+// blindly could deadlock, so poll for it and give up once a stop is asked.
+bool PlayerEngine::enterCommandLockUnlessStopped() {
   while (!commandLock_.tryEnter()) {
     if (stopRequested()) return false;
     sleepMs(1);
   }
+  return true;
+}
+
+bool PlayerEngine::prepareOutput() {
+  if (stopRequested() || !enterCommandLockUnlessStopped()) return false;
   CriticalSectionScope command(commandLock_, cadenzo::platform::AdoptHold{});
   if (stopRequested()) return false;
-  if (!output_.open(format_.channels, format_.sampleRate, runBits())) {
-    noteRunFailure(MAP_ERROR_OUTPUT_UNAVAILABLE, "the audio output cannot be opened");
-    return false;
-  }
-  blockBytes_ = output_.blockSize();
-  output_.setPaused(true);
+  if (!openOutput(format_.channels, format_.sampleRate)) return false;
   if (LocalDecoder* decoder = openDecoder()) {
     decoder->beginRun();
   } else {
     streamMpeg_.create();
   }
-  bassBoost_.start(format_.channels, format_.sampleRate);
-  echo_.start(format_.channels, format_.sampleRate);
-  reverb_.start(format_.channels, format_.sampleRate);
-  if (format_.channels == 2) chorus_.start(format_.sampleRate);
-  prebuffering_ = 1;
   stopRequested_ = 0;
   wantedPriority_ = -1;
+  return true;
+}
+
+// Under commandLock. The device waits, paused, for the prebuffer; the effects
+// start afresh for the format.
+bool PlayerEngine::openOutput(int32_t channels, int32_t sampleRate) {
+  if (!output_.open(channels, sampleRate, runBits())) {
+    noteRunFailure(MAP_ERROR_OUTPUT_UNAVAILABLE, "the audio output cannot be opened");
+    return false;
+  }
+  blockBytes_ = output_.blockSize();
+  output_.setPaused(true);
+  outputChannels_ = channels;
+  outputRate_ = sampleRate;
+  bassBoost_.start(channels, sampleRate);
+  echo_.start(channels, sampleRate);
+  reverb_.start(channels, sampleRate);
+  if (channels == 2) chorus_.start(sampleRate);
+  prebuffering_ = 1;
   setCurrentThreadPriority(cadenzo::platform::kPriorityBelowNormal);
   return true;
+}
+
+PlayerEngine::FormatSwitch PlayerEngine::switchOutputFormat(int32_t channels, int32_t sampleRate) {
+  flushBlock();
+  if (drainOutput() != Drain::kPlayed || !enterCommandLockUnlessStopped()) return FormatSwitch::kInterrupted;
+  CriticalSectionScope command(commandLock_, cadenzo::platform::AdoptHold{});
+  if (stopRequested() || seekPending()) return FormatSwitch::kInterrupted;
+  // The reopened output counts its frames from zero: what it has played so
+  // far moves into the base, on the source's time line.
+  basePosition_ += static_cast<int64_t>(outputToSourceFrames(samplesSinceSeek_));
+  samplesSinceSeek_ = 0;
+  if (!openOutput(channels, sampleRate)) return FormatSwitch::kFailed;
+  // The link goes on from where the last one ended: no fade-in.
+  output_.setFadeFramesLeft(0);
+  return FormatSwitch::kSwitched;
+}
+
+bool PlayerEngine::writePcm(const uint8_t* pcm, uint32_t bytes) {
+  const uint32_t frameBytes = static_cast<uint32_t>(runBits() / 8 * outputChannels_);
+  if (frameBytes == 0) return false;
+  while (bytes > 0) {
+    uint32_t room = 0;
+    uint8_t* space = blockSpace(room);
+    if (space == nullptr || stopRequested() || seekPending()) return false;
+    // A frame never straddles two blocks.
+    const uint32_t n = std::min(room, bytes) / frameBytes * frameBytes;
+    if (n == 0) {
+      flushBlock();
+      continue;
+    }
+    std::memcpy(space, pcm, n);
+    produced(n);
+    pcm += n;
+    bytes -= n;
+  }
+  return true;
+}
+
+uint64_t PlayerEngine::outputToSourceFrames(uint64_t frames) const {
+  const int32_t sourceRate = format_.sampleRate;
+  const int32_t outputRate = outputRate_;
+  if (outputRate <= 0 || sourceRate == outputRate) return frames;
+  return static_cast<uint64_t>(static_cast<double>(frames) * sourceRate / outputRate);
 }
 
 bool PlayerEngine::beginStep() {
@@ -174,7 +232,7 @@ void PlayerEngine::flushBlock() {
 }
 
 void PlayerEngine::writeBlock(WaveHeader* block, uint32_t length) {
-  const uint32_t frameBytes = static_cast<uint32_t>(runBits() / 8 * format_.channels);
+  const uint32_t frameBytes = static_cast<uint32_t>(runBits() / 8 * outputChannels_);
   if (frameBytes == 0) return;
   const OutputOptions options = outputOptions();
   if (sourceKind_ != SOURCE_STREAM) {
@@ -201,14 +259,10 @@ void PlayerEngine::writeBlock(WaveHeader* block, uint32_t length) {
         output_.submitBlock(block);
         return;
       }
-      // Compared as unsigned 32-bit values, so a source shorter than ten
-      // seconds never passes.
-      const uint32_t played = static_cast<uint32_t>(samplesSinceSeek_ + static_cast<uint64_t>(basePosition_));
-      const uint32_t tailStart =
-          static_cast<uint32_t>(totalSamples_) - 10u * static_cast<uint32_t>(format_.sampleRate);
-      if (played >= tailStart) {
+      const uint64_t reached = outputToSourceFrames(samplesSinceSeek_) + static_cast<uint64_t>(basePosition_);
+      if (cadenzo::engine::inTailWindow(reached, totalSamples_, format_.sampleRate)) {
         const uint32_t trailing = output_.measureSilence(false, block->data, length);
-        const uint32_t tenMs = static_cast<uint32_t>(runBits() / 8 * format_.sampleRate * format_.channels / 100);
+        const uint32_t tenMs = static_cast<uint32_t>(runBits() / 8 * outputRate_ * outputChannels_ / 100);
         if (trailing > tenMs) {
           tailReached_ = 1;
           length -= trailing;
@@ -223,7 +277,8 @@ void PlayerEngine::writeBlock(WaveHeader* block, uint32_t length) {
   output_.submitBlock(block);
   samplesSinceSeek_ += length / frameBytes;
   if (prebuffering_ && playState_ == PLAY_PLAYING) {
-    const int32_t threshold = options.bufferLen * format_.sampleRate / 1000 * options.prebuffer / 100;
+    const int64_t threshold =
+        cadenzo::engine::prebufferThresholdFrames(options.bufferLen, outputRate_, options.prebuffer);
     if (static_cast<int64_t>(output_.queuedSamples()) >= threshold ||
         output_.queuedCount() == output_.blockCount()) {
       output_.setPaused(false);
@@ -237,7 +292,7 @@ void PlayerEngine::runEffects(uint8_t* data, uint32_t length) {
   // The effects work on 8 and 16-bit samples; wider PCM passes untouched.
   const int32_t bits = runBits();
   if (bits != 8 && bits != 16) return;
-  if (format_.channels == 2) {
+  if (outputChannels_ == 2) {
     chorus_.process(bits, data, length);
     surround_.process(bits, data, length);
   }
@@ -246,19 +301,26 @@ void PlayerEngine::runEffects(uint8_t* data, uint32_t length) {
   reverb_.process(bits, data, length);
 }
 
+// Waits until everything queued has played; a source shorter than the
+// prebuffer threshold starts the device here.
+PlayerEngine::Drain PlayerEngine::drainOutput() {
+  while (!output_.allPlayed()) {
+    if (prebuffering_ && playState_ == PLAY_PLAYING) {
+      output_.setPaused(false);
+      prebuffering_ = 0;
+    }
+    sleepMs(1);
+    if (seekPending()) return Drain::kSeek;
+    if (stopRequested()) return Drain::kStop;
+    post(WM_MAP_LEVELS, static_cast<uintptr_t>(output_.peakLeft()), output_.peakRight());
+  }
+  return Drain::kPlayed;
+}
+
 bool PlayerEngine::finishRun(bool drain, bool error) {
   if (drain) {
     flushBlock();
-    while (!output_.allPlayed()) {
-      if (prebuffering_ && playState_ == PLAY_PLAYING) {
-        output_.setPaused(false);
-        prebuffering_ = 0;
-      }
-      sleepMs(1);
-      if (seekPending()) return false;
-      if (stopRequested()) break;
-      post(WM_MAP_LEVELS, static_cast<uintptr_t>(output_.peakLeft()), output_.peakRight());
-    }
+    if (drainOutput() == Drain::kSeek) return false;
   }
   output_.finishPlayback();
   echo_.stop();

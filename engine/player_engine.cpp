@@ -308,7 +308,11 @@ int32_t PlayerEngine::position() {
   const int32_t rate = formatSnapshot().sampleRate;
   if (sourceKind_ == SOURCE_NONE || rate == 0) return 0;
   double frames = static_cast<double>(basePosition_.load());
-  if (playState_ != PLAY_STOPPED) frames += output_.playedSamples();
+  if (playState_ != PLAY_STOPPED) {
+    const int32_t playedRate = outputRate_;
+    const double played = output_.playedSamples();
+    frames += playedRate > 0 ? played * rate / playedRate : played;
+  }
   return framesToMs(frames, rate);
 }
 

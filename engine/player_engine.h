@@ -123,6 +123,23 @@ struct PlayerEngine {
   void produced(uint32_t bytes);
   // Sends the current block, however full, to the write path.
   void flushBlock();
+  // The format the output plays in this run: the source's at the start, a
+  // later link's after switchOutputFormat.
+  int32_t outputChannels() const { return outputChannels_; }
+  int32_t outputRate() const { return outputRate_.load(); }
+  // The decoded PCM changes format from here on (the next link of a chained
+  // Ogg file or stream): the current block goes out, the queued audio plays
+  // out, and the output reopens for the new format, paused for the
+  // prebuffer. Positions stay on the source's time line. kInterrupted: a seek
+  // or stop came first and the output is as it was; kFailed: the output
+  // cannot be opened (the run's failure reason is noted). Never called while
+  // the decode lock is held.
+  enum class FormatSwitch { kSwitched, kInterrupted, kFailed };
+  FormatSwitch switchOutputFormat(int32_t channels, int32_t sampleRate);
+  // Copies whole frames of PCM in the output's format into blocks, as if a
+  // decoder had written them there; false when a seek or stop arrived first
+  // (the rest is dropped).
+  bool writePcm(const uint8_t* pcm, uint32_t bytes);
 
  private:
   void post(uint32_t message, uintptr_t wParam, intptr_t lParam) const;
@@ -140,7 +157,13 @@ struct PlayerEngine {
   // Playback thread (playback_thread.cpp).
   void runLocal();
   void runStream();
+  bool enterCommandLockUnlessStopped();
   bool prepareOutput();
+  bool openOutput(int32_t channels, int32_t sampleRate);
+  enum class Drain { kPlayed, kSeek, kStop };
+  Drain drainOutput();
+  // Frames played at the output's rate, counted at the source's.
+  uint64_t outputToSourceFrames(uint64_t frames) const;
   void seekResetStep();
   void writeBlock(cadenzo::platform::WaveHeader* block, uint32_t length);
   bool finishRun(bool drain, bool error);
@@ -169,6 +192,7 @@ struct PlayerEngine {
   void runVorbisStream(uint8_t* buffer, uint32_t firstLength);
   void runPluginStream(uint8_t* buffer);
   bool redetectVorbis(uint8_t* buffer);
+  bool followVorbisFormat();
   void reportVorbisTitle();
   void closeStreamDecoders();
 
@@ -212,7 +236,11 @@ struct PlayerEngine {
   mutable std::mutex formatMutex_;
   cadenzo::engine::SourceFormat format_;   // see formatMutex_
   uint64_t totalSamples_ = 0;              // written under commandLock_ while no run exists
-  std::atomic<int64_t> basePosition_{0};   // frames; seeks (both locks) and the playback thread
+  // Frames at the source's rate (format_'s), which the output's rate may
+  // differ from after a link of another format; seeks (both locks) and the
+  // playback thread.
+  std::atomic<int64_t> basePosition_{0};
+  // Frames at the output's rate since the last seek or format switch.
   std::atomic<uint64_t> samplesSinceSeek_{0};
 
   std::atomic<int32_t> playState_{PLAY_STOPPED};
@@ -237,6 +265,11 @@ struct PlayerEngine {
   cadenzo::engine::StreamKind streamKind_ = cadenzo::engine::StreamKind::kNone;
   std::unique_ptr<cadenzo::decoders::VorbisStreamDecoder> vorbisStream_;
   int streamPluginIndex_ = -1;
+
+  // Format of the open output: playback thread only; the rate is read by
+  // position() as well.
+  int32_t outputChannels_ = 0;
+  std::atomic<int32_t> outputRate_{0};
 
   // Current output block (playback thread only).
   cadenzo::platform::WaveHeader* block_ = nullptr;

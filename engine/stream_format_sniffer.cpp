@@ -22,6 +22,14 @@ bool findMpegFramePair(const uint8_t* data, uint32_t length, MpegHeader& header)
   return false;
 }
 
+SourceFormat vorbisStreamFormat(const VorbisStreamDecoder::Info& info) {
+  SourceFormat format;
+  format.channels = info.channels;
+  format.sampleRate = info.sampleRate;
+  format.bitrate = info.nominalBitrate / 1000;
+  return format;
+}
+
 std::unique_ptr<VorbisStreamDecoder> openVorbisStream(const uint8_t* data, uint32_t length) {
   if (length > VorbisStreamDecoder::kInputBytes) return nullptr;
   std::unique_ptr<VorbisStreamDecoder> decoder(new (std::nothrow) VorbisStreamDecoder());
@@ -64,11 +72,8 @@ SniffedStream sniffStream(const uint8_t* data, uint32_t length, const std::vecto
     return found;
   }
   if (auto vorbis = openVorbisStream(data, length)) {
-    const VorbisStreamDecoder::Info info = vorbis->info();
     found.kind = StreamKind::kVorbis;
-    found.format.channels = info.channels;
-    found.format.sampleRate = info.sampleRate;
-    found.format.bitrate = info.nominalBitrate / 1000;
+    found.format = vorbisStreamFormat(vorbis->info());
     found.vorbis = std::move(vorbis);
     return found;
   }

@@ -26,6 +26,10 @@ bool findMpegFramePair(const uint8_t* data, uint32_t length, decoders::MpegHeade
 // or declare no rate or channels.
 std::unique_ptr<decoders::VorbisStreamDecoder> openVorbisStream(const uint8_t* data, uint32_t length);
 
+// The format fields of an Ogg Vorbis stream: channels, rate and the nominal
+// bit rate in kbit/s; the MPEG fields 0.
+SourceFormat vorbisStreamFormat(const decoders::VorbisStreamDecoder::Info& info);
+
 // Offers the bytes to each plug-in in order; the index of the first that
 // claims the stream, or −1.
 int offerToStreamPlugins(const std::vector<StreamPlugin*>& plugins, const uint8_t* data, uint32_t length,

@@ -116,7 +116,10 @@ void PlayerEngine::runVorbisStream(uint8_t* buffer, uint32_t firstLength) {
   }
   bool lastInput = false;
   for (;;) {
-    reportVorbisTitle();
+    if (vorbisStream_->streamChanged()) {
+      reportVorbisTitle();
+      if (!followVorbisFormat()) return;
+    }
     if (stopRequested()) {
       finishStopped();
       return;
@@ -177,12 +180,7 @@ bool PlayerEngine::redetectVorbis(uint8_t* buffer) {
   if (!streamReader_.read(buffer, kStreamReadBytes, got) && (got == 0 || stopRequested())) return false;
   vorbisStream_ = cadenzo::engine::openVorbisStream(buffer, got);
   if (!vorbisStream_) return false;
-  const VorbisStreamDecoder::Info info = vorbisStream_->info();
-  cadenzo::engine::SourceFormat format;
-  format.channels = info.channels;
-  format.sampleRate = info.sampleRate;
-  format.bitrate = info.nominalBitrate / 1000;
-  setStreamFormat(format);
+  setStreamFormat(cadenzo::engine::vorbisStreamFormat(vorbisStream_->info()));
   return true;
 }
 
@@ -196,9 +194,23 @@ std::string slotText(const char16_t* slot) {
 
 }  // namespace
 
-// Announces each logical stream's title once, when its comments are complete.
+// A logical stream of another rate or channel count plays through an output
+// reopened for it. False when the run has been finished.
+bool PlayerEngine::followVorbisFormat() {
+  const VorbisStreamDecoder::Info info = vorbisStream_->info();
+  if (info.channels != outputChannels_ || info.sampleRate != outputRate_) {
+    switch (switchOutputFormat(info.channels, info.sampleRate)) {
+      case FormatSwitch::kSwitched: break;
+      case FormatSwitch::kFailed: finishRun(false, true); return false;
+      case FormatSwitch::kInterrupted: finishStopped(); return false;  // streams never seek
+    }
+  }
+  setStreamFormat(cadenzo::engine::vorbisStreamFormat(info));
+  return true;
+}
+
+// Announces a logical stream's title, once its comments are complete.
 void PlayerEngine::reportVorbisTitle() {
-  if (!vorbisStream_ || !vorbisStream_->streamChanged()) return;
   cadenzo::decoders::CommentSlots slots;
   cadenzo::decoders::readComments(vorbisStream_->comments(), slots);
   const std::string title = slotText(slots.title);

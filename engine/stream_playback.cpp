@@ -61,6 +61,11 @@ bool PlayerEngine::detectStream(const uint8_t* data, uint32_t length) {
 
 void PlayerEngine::setStreamFormat(const SourceFormat& format) {
   std::lock_guard<std::mutex> lock(formatMutex_);
+  // The base counts frames at the stream's rate: rescaled, the position
+  // goes on where it was.
+  if (format_.sampleRate > 0 && format.sampleRate != format_.sampleRate) {
+    basePosition_ = static_cast<int64_t>(static_cast<double>(basePosition_) * format.sampleRate / format_.sampleRate);
+  }
   format_ = format;
 }
 

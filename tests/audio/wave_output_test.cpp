@@ -136,10 +136,9 @@ TEST_F(WaveOutputTest, DefaultsBeforeTheFirstOpen) {
   EXPECT_EQ(out.acquireBlock(), nullptr);
 }
 
-TEST_F(WaveOutputTest, ConfigureRefusesShortBuffersAndOpenDevices) {
+TEST_F(WaveOutputTest, ConfigureRefusesBuffersOutOfRangeAndOpenDevices) {
   int32_t ms = 0, alwaysOpen = 0, fade = 0;
-  EXPECT_FALSE(out.configure(5, 1, 1));
-  EXPECT_FALSE(out.configure(9, 1, 1));
+  for (int32_t refused : {5, 9, 30001, INT32_MAX, -1}) EXPECT_FALSE(out.configure(refused, 1, 1)) << refused;
   out.getConfig(ms, alwaysOpen, fade);
   EXPECT_EQ(ms, 500);
   EXPECT_EQ(alwaysOpen, 0);
@@ -154,6 +153,7 @@ TEST_F(WaveOutputTest, ConfigureRefusesShortBuffersAndOpenDevices) {
   EXPECT_EQ(fade, 1);
 
   out.close();
+  EXPECT_TRUE(out.configure(30000, 0, 0)) << "the longest buffer";
   EXPECT_TRUE(out.configure(800, 1, 0));
   out.getConfig(ms, alwaysOpen, fade);
   EXPECT_EQ(ms, 800);

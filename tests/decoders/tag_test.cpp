@@ -2,6 +2,7 @@
 // TagInfo ends up holding for well-formed and broken input.
 #include <gtest/gtest.h>
 #include <tremor/ivorbiscodec.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
@@ -11,8 +12,6 @@
 #include <cstring>
 #include <fstream>
 #include <set>
-
-#include "engine/player_engine.h"
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "decoders/id3v1.h"
 #include "decoders/vorbis_comments.h"
 #include "decoders/vorbis_tag.h"
+#include "engine/player_engine.h"
 #include "tests/platform/test_home.h"
 #include "tests/support/legacy_text.h"
 
@@ -425,11 +425,11 @@ TEST(FillVorbisTag, TrackNumberParsesLikeWcstol) {
   }
 }
 
-TEST(FillVorbisTag, CopiesFiveTextsAndLeavesTheYear) {
+TEST(FillVorbisTag, CopiesFiveTextsOverAZeroedRecord) {
   const CommentSlots slots = readAll({"TITLE=" + std::string(80, 't'), "ARTIST=Ar", "ALBUM=Al", "COMMENT=Co",
                                       "GENRE=Ge", "DATE=1987"});
   TagInfo tag = dirtyTag();
-  tag.year = 1999;
+  tag.padding = 0xFFFF;
   decoders::fillVorbisTag(slots, tag);
   const std::pair<const char16_t*, std::u16string> fields[] = {
       {tag.title, std::u16string(63, u't')}, {tag.artist, u"Ar"},   {tag.album, u"Al"},
@@ -440,8 +440,28 @@ TEST(FillVorbisTag, CopiesFiveTextsAndLeavesTheYear) {
     // Like wcsncpy: the rest of the field is zeros, not leftovers.
     EXPECT_TRUE(std::all_of(field + want.size(), field + MAP_TAG_TEXT_UNITS, [](char16_t c) { return c == 0; }));
   }
-  EXPECT_EQ(tag.year, 1999);
+  EXPECT_EQ(tag.padding, 0) << "nothing of the caller's record is left";
+  EXPECT_EQ(tag.year, 1987);
   EXPECT_EQ(tag.track, 0);
+}
+
+TEST(FillVorbisTag, YearIsTheDigitsDateStartsWith) {
+  struct YearCase {
+    const char* date;
+    int32_t year;
+  };
+  const YearCase cases[] = {
+      {"2004", 2004}, {"2024-05-01", 2024}, {"20240501", 2024}, {"1999 (remaster 2011)", 1999},
+      {"87", 87},     {"", 0},              {"c. 1990", 0},     {" 2001", 0},
+  };
+  for (const YearCase& c : cases) {
+    TagInfo tag = dirtyTag();
+    decoders::fillVorbisTag(readAll({std::string("DATE=") + c.date}), tag);
+    EXPECT_EQ(tag.year, c.year) << '"' << c.date << '"';
+  }
+  TagInfo tag = dirtyTag();
+  decoders::fillVorbisTag(readAll({"TITLE=No date"}), tag);
+  EXPECT_EQ(tag.year, 0) << "no DATE at all";
 }
 
 // ------------------------------------------------------ Ogg Vorbis files
@@ -450,7 +470,6 @@ std::string fixture(const std::string& name) { return std::string(CADENZO_FIXTUR
 
 TEST(VorbisFileTag, ReadsTheCommentsOfAFile) {
   TagInfo tag = dirtyTag();
-  tag.year = 1999;
   ASSERT_TRUE(decoders::readVorbisFileTag(fixture("tags/comments.ogg"), tag));
   EXPECT_EQ(text(tag.title), u"Tagged Ogg");
   EXPECT_EQ(text(tag.artist), u"Müller & Söhne");
@@ -458,7 +477,7 @@ TEST(VorbisFileTag, ReadsTheCommentsOfAFile) {
   EXPECT_EQ(text(tag.genre), u"Chanson");
   EXPECT_EQ(text(tag.comment), u"♪ second");
   EXPECT_EQ(tag.track, 3);
-  EXPECT_EQ(tag.year, 1999);  // DATE is read but not stored
+  EXPECT_EQ(tag.year, 2004) << "from DATE";
 }
 
 TEST(VorbisFileTag, OtherFilesAreRefusedAndTheTagUntouched) {
@@ -503,6 +522,42 @@ TEST(EngineTags, OpenFileTagIsStableAndFileTagsFollowTheKindOrder) {
       << "WAVE files have no tag";
   EXPECT_FALSE(engine.readFileTag(std::string(CADENZO_FIXTURES) + "/mpeg/mpeg25-l3-8000.mp3", none))
       << "an MP3 without ID3v1";
+}
+
+// A caller's record full of leftovers comes back fully defined.
+TEST(EngineTags, FileTagStartsFromAZeroedRecord) {
+  PlayerEngine engine;
+  const std::string ogg = std::string(CADENZO_FIXTURES) + "/tags/comments.ogg";
+  TagInfo clean{};
+  ASSERT_TRUE(engine.readFileTag(ogg, clean));
+  TagInfo dirty = dirtyTag();
+  ASSERT_TRUE(mapReadFileTag(&engine, ogg.c_str(), &dirty));
+  EXPECT_EQ(std::memcmp(&dirty, &clean, sizeof dirty), 0);
+  EXPECT_EQ(dirty.year, 2004);
+}
+
+// The open file's comments, even once its path names nothing or another file.
+TEST(EngineTags, OpenFileTagComesFromTheOpenFile) {
+  const std::string folder = freshFolder("opentag");
+  const std::string path = folder + "/song.ogg";
+  const std::string other = std::string(CADENZO_FIXTURES) + "/vorbis/stereo-44100.ogg";
+  {
+    std::ifstream in(std::string(CADENZO_FIXTURES) + "/tags/comments.ogg", std::ios::binary);
+    std::ofstream(path, std::ios::binary) << in.rdbuf();
+  }
+  PlayerEngine engine;
+  ASSERT_TRUE(engine.openFile(path));
+  for (int replaced = 0; replaced < 2; ++replaced) {
+    if (replaced == 0) {
+      ASSERT_EQ(unlink(path.c_str()), 0);
+    } else {
+      ASSERT_EQ(symlink(other.c_str(), path.c_str()), 0);
+    }
+    TagInfo tag = dirtyTag();
+    ASSERT_TRUE(mapGetTag(&engine, &tag)) << "path replaced: " << replaced;
+    EXPECT_EQ(text(tag.title), u"Tagged Ogg");
+    EXPECT_EQ(tag.year, 2004);
+  }
 }
 
 }  // namespace

@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "decoders/vorbis_file_decoder.h"
+#include "decoders/vorbis_links.h"
 #include "decoders/vorbis_stream_decoder.h"
 #include "engine/player_engine.h"
 #include "tests/engine/notifications.h"
 #include "tests/platform/test_home.h"
+#include "tests/support/output_switch_watch.h"
 #include "tests/support/plain_ov_read.h"
 #include "tests/support/wav_file.h"
 
@@ -180,6 +182,113 @@ TEST_F(VorbisPlayback, SeekLandsOnTheExactFrame) {
   ASSERT_TRUE(std::any_of(plain.pcm.begin(), plain.pcm.begin() + 44100, [](int16_t s) { return std::abs(s) > 1000; }))
       << "the fixture has its tone just after 90 s";
   EXPECT_EQ(playToFile().samples16(), plain.pcm);
+}
+
+// ---------------------------------------------------------------- chained files
+
+// chained.ogg: 1 s of stereo at 44100 Hz, then 1 s of mono at 22050 Hz.
+class VorbisChain : public VorbisPlayback {
+ protected:
+  void SetUp() override {
+    VorbisPlayback::SetUp();
+    plain_ = plainOvRead(path_);
+    ASSERT_TRUE(plain_.ok);
+    ASSERT_EQ(plain_.linkFrames.size(), 2u);
+    firstSamples_ = static_cast<size_t>(plain_.linkFrames[0].second) * 2;
+  }
+  std::vector<int16_t> secondLink(size_t fromFrame = 0) const {
+    return std::vector<int16_t>(plain_.pcm.begin() + static_cast<long>(firstSamples_ + fromFrame), plain_.pcm.end());
+  }
+
+  const std::string path_ = vorbisFixture("chained.ogg");
+  PlainVorbis plain_;
+  size_t firstSamples_ = 0;  // interleaved samples of the first link
+};
+
+TEST_F(VorbisChain, LengthAddsUpEachLinkAtItsOwnRate) {
+  ASSERT_TRUE(engine_.openFile(path_));
+  const uint64_t first = plain_.linkFrames[0].second, second = plain_.linkFrames[1].second;
+  EXPECT_EQ(engine_.duration(), static_cast<int32_t>((first * 1000 / 44100) + (second * 1000 / 22050)));
+  EXPECT_EQ(engine_.duration(), 2000);
+  StreamInfo info{};
+  ASSERT_TRUE(engine_.streamInfo(info));
+  EXPECT_EQ(info.channels, 2) << "the format shown is the first link's";
+  EXPECT_EQ(info.sampleRate, 44100);
+}
+
+// Each link plays at its own rate and channel count: the output reopens at
+// the boundary, and the position goes on from the first link's end.
+TEST_F(VorbisChain, OutputReopensForALinkOfAnotherFormat) {
+  ASSERT_TRUE(engine_.openFile(path_));
+  const std::string folder = freshFolder("chain");
+  OutputSwitchWatch watch(engine_, notes_, folder + "/first.wav", folder + "/second.wav");
+  const NotifyTarget target = watch.target();
+  engine_.setNotifyTarget(&target);
+  ASSERT_TRUE(engine_.play());
+  ASSERT_TRUE(watch.waitForReopen());
+  EXPECT_EQ(engine_.position(), 1000) << "the second link starts at 1 s";
+  watch.release();
+  ASSERT_TRUE(notes_.waitForState(PLAY_STOPPED));
+  EXPECT_EQ(notes_.stopFlag(), 0);
+  EXPECT_EQ(notes_.stateSequence(), (std::vector<int>{PLAY_STARTING, PLAY_PLAYING, PLAY_STOPPED}))
+      << "one run for the whole chain";
+
+  const WavFile first = readWavFile(folder + "/first.wav");
+  const WavFile second = readWavFile(folder + "/second.wav");
+  ASSERT_TRUE(first.ok && second.ok);
+  EXPECT_EQ(first.channels, 2);
+  EXPECT_EQ(first.rate, 44100u);
+  EXPECT_TRUE(first.samples16() == std::vector<int16_t>(plain_.pcm.begin(), plain_.pcm.begin() + static_cast<long>(firstSamples_)));
+  EXPECT_EQ(second.channels, 1);
+  EXPECT_EQ(second.rate, 22050u);
+  EXPECT_TRUE(second.samples16() == secondLink());
+  EXPECT_EQ(engine_.position(), 0);
+}
+
+// A seek into the second link before playing: the run opens the output in
+// the first link's format and reopens it at the first read.
+TEST_F(VorbisChain, SeekIntoTheSecondLinkPlaysItAtItsRate) {
+  ASSERT_TRUE(engine_.openFile(path_));
+  ASSERT_TRUE(engine_.seek(1200));
+  EXPECT_EQ(engine_.position(), 1200);
+  const WavFile played = playToFile();
+  ASSERT_TRUE(played.ok);
+  EXPECT_EQ(played.channels, 1);
+  EXPECT_EQ(played.rate, 22050u);
+  EXPECT_TRUE(played.samples16() == secondLink(22050 / 5)) << "from 0.2 s into the second link";
+}
+
+TEST(VorbisLinks, MapTheTimeLineOntoTremorsSamples) {
+  using decoders::VorbisLinks;
+  const VorbisLinks chain({{44100, 2, 44100}, {22050, 1, 22050}, {0, 6, 48000}, {4800, 6, 48000}});
+  ASSERT_FALSE(chain.empty());
+  EXPECT_EQ(chain.totalFrames(), 44100u + 44100u + 4410u) << "at the first link's rate";
+  EXPECT_EQ(chain.maxFrameBytes(), 12u);
+  struct Case {
+    uint64_t frame;
+    int64_t tremor;
+  };
+  const Case cases[] = {
+      {0, 0},          {44099, 44099},          {44100, 44100},          {44102, 44101},
+      {88199, 66149},  {88200, 66150},          {88200 + 4409, 66150 + 4798},
+      {88200 + 4410, -1},  // the end
+  };
+  for (const Case& c : cases) EXPECT_EQ(chain.toTremor(c.frame), c.tremor) << c.frame;
+  EXPECT_EQ(chain.fromTremor(44101), 44102u);
+  EXPECT_EQ(chain.fromTremor(66150), 88200u) << "the empty link is passed over";
+  EXPECT_EQ(chain.fromTremor(66150 + 4800), 88200u + 4410u);
+
+  const VorbisLinks single({{1000, 1, 8000}});
+  for (uint64_t frame : {0u, 1u, 999u}) {
+    EXPECT_EQ(single.toTremor(frame), static_cast<int64_t>(frame));
+    EXPECT_EQ(single.fromTremor(static_cast<int64_t>(frame)), frame);
+  }
+  EXPECT_EQ(single.toTremor(1000), -1);
+
+  for (const std::vector<VorbisLinks::Link>& broken :
+       {std::vector<VorbisLinks::Link>{}, {{100, 0, 8000}}, {{100, 1, 0}}, {{100, 1, 8000}, {-1, 1, 8000}}}) {
+    EXPECT_TRUE(VorbisLinks(broken).empty());
+  }
 }
 
 TEST(VorbisFileDecoder, SeekReportsWhereTremorStands) {

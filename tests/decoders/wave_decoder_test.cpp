@@ -234,6 +234,7 @@ TEST_P(WaveFixtureTest, PlaysEveryFrame) {
   ASSERT_TRUE(input.ok) << path;
 
   WaveEngine player;
+  EXPECT_TRUE(player.engine().isPlayable(path)) << "the content test agrees with the open";
   ASSERT_TRUE(player.engine().openFile(path));
   EXPECT_EQ(player.engine().duration(), c.durationMs);
   StreamInfo info{};
@@ -263,8 +264,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, WaveFixtureTest,
                                            FixtureCase{"pcm16-stereo-44100.wav", 1000, 2, 44100, 16},
                                            FixtureCase{"pcm16-mono-22050.wav", 1000, 1, 22050, 16},
                                            FixtureCase{"pcm24-stereo-48000.wav", 500, 2, 48000, 24},
-                                           // 2.5 s of data without "fact": whole seconds only.
-                                           FixtureCase{"ima-adpcm-nofact-stereo-22050.wav", 2000, 2, 22050, 16}),
+                                           // Its whole codec blocks, not the 2000 ms of whole seconds.
+                                           FixtureCase{"ima-adpcm-nofact-stereo-22050.wav", 2519, 2, 22050, 16},
+                                           FixtureCase{"pcm16-mono-8000-junk-first.wav", 250, 1, 8000, 16}),
                          [](const auto& info) {
                            std::string name = info.param.file;
                            for (char& ch : name) {
@@ -272,6 +274,31 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, WaveFixtureTest,
                            }
                            return name;
                          });
+
+// A compressed file without "fact" is as long as the frames its blocks decode
+// to: within one block of the 2.5 s of audio sox encoded, and a seek into its
+// last half second plays from there.
+TEST(WaveDecoder, FactlessLengthIsItsDecodedFrames) {
+  const std::string path = std::string(CADENZO_FIXTURES) + "/wave/ima-adpcm-nofact-stereo-22050.wav";
+  WaveDecoder decoder;
+  engine::SourceFormat format;
+  uint64_t total = 0;
+  ASSERT_TRUE(decoder.open(path, format, total));
+  const Bytes decoded = referencePcm(decoder.layout(), readWavFile(path).data);
+  EXPECT_EQ(total, decoded.size() / 4) << "every decoded frame counts";
+  const uint64_t encoded = 22050 * 5 / 2;
+  EXPECT_LT(total > encoded ? total - encoded : encoded - total, decoder.layout().framesPerCodecBlock);
+
+  WaveEngine player;
+  ASSERT_TRUE(player.engine().openFile(path));
+  ASSERT_TRUE(player.engine().seek(2400)) << "2400 ms lies inside the file";
+  const WavFile out = player.playToEnd();
+  const uint64_t target = 2400 * 22050 / 1000;
+  EXPECT_GE(out.frames(), total - target);
+  EXPECT_LT(out.frames(), total - target + 2 * 1017) << "from the block that holds the target";
+  EXPECT_TRUE(std::equal(out.data.begin(), out.data.end(), decoded.end() - static_cast<long>(out.data.size())))
+      << "the end of the file plays";
+}
 
 // ------------------------------------------------------------ open
 
@@ -295,7 +322,7 @@ TEST(WaveDecoder, OpenFillsFormatAndLength) {
   EXPECT_EQ(format.sampleRate, 22050);
   EXPECT_EQ(format.bitrate, static_cast<int32_t>(imaFmt(2, 22050, 1024).avgBytes * 8 / 1000));
   EXPECT_EQ(decoder.bitsPerSample(), 16);
-  EXPECT_EQ(total % 22050, 0u) << "without \"fact\" only whole seconds are known";
+  EXPECT_EQ(total, 30u * 1017u) << "without \"fact\": 30 blocks of 1017 frames";
 
   const WaveSample pcm24 = writeSample(pcmFmt(2, 48000, 24), 600);
   ASSERT_TRUE(decoder.open(pcm24.path, format, total));

@@ -84,7 +84,7 @@ std::vector<LayoutCase> layoutCases() {
          return WaveBuilder().chunk("JUNK", Bytes(28, 0)).chunk("bext", Bytes(3, 1)).fmt(pcmFmt(1, 8000, 8))
              .data(noise(50)).bytes();
        },
-       12 + 36 + 11 + 24 + 8, 50, 50, false},
+       12 + 36 + 11 + 24 + 8, 50, 50, true},
       {"OddFmtWithPadByteStillFindsData",
        [] {
          FmtFields f = pcmFmt(1, 8000, 16);
@@ -94,10 +94,19 @@ std::vector<LayoutCase> layoutCases() {
        12 + 8 + 19 + 1 + 8, 20, 10, true},
       {"ImaWithFactUsesItsCount", [ima] { return WaveBuilder().fmt(ima).fact(5050).data(noise(2560)).bytes(); },
        12 + 8 + 20 + 12 + 8, 2560, 5050, true},
-      {"ImaWithoutFactCountsWholeSeconds",
-       // 10240 bytes at 4055 bytes per second: 2.5 s, reported as 2 s.
-       [ima] { return WaveBuilder().fmt(ima).data(noise(10240)).bytes(); }, 12 + 8 + 20 + 8, 10240, 16000, true},
-      {"CompressedWithoutByteRateHasNoLength",
+      // 10240 bytes are 40 blocks of 505 frames: 2.525 s, not the 2 whole
+      // seconds the byte rate gives.
+      {"ImaWithoutFactCountsItsBlocks",
+       [ima] { return WaveBuilder().fmt(ima).data(noise(10240)).bytes(); }, 12 + 8 + 20 + 8, 10240, 20200, true},
+      // The codec leaves an incomplete last block unused.
+      {"ImaWithoutFactDropsAnIncompleteLastBlock",
+       [ima] { return WaveBuilder().fmt(ima).data(noise(10240 + 255)).bytes(); }, 12 + 8 + 20 + 8, 10495, 20200, true},
+      {"GsmWithoutFactCountsItsBlocks",
+       [] { return WaveBuilder().fmt(gsmFmt(8000)).data(noise(65 * 7)).bytes(); }, 12 + 8 + 20 + 8, 65 * 7, 320 * 7,
+       true},
+      {"Pcm16Mono768000", [] { return WaveBuilder().fmt(pcmFmt(1, 768000, 16)).data(noise(400)).bytes(); }, 44, 400,
+       200, true},
+      {"CompressedWithoutByteRateCountsItsFrames",
        [] {
          FmtFields f = g711Fmt(6, 1, 8000);
          f.avgBytes = 0;
@@ -105,7 +114,7 @@ std::vector<LayoutCase> layoutCases() {
          std::memset(body.data() + 8, 0, 4);
          return WaveBuilder().chunk("fmt ", body).data(noise(100)).bytes();
        },
-       44, 100, 0, true},
+       44, 100, 100, true},
   };
 }
 
@@ -165,7 +174,7 @@ TEST(WaveParser, ExtensibleFormatNamesItsRealFormat) {
     EXPECT_EQ(parsed.ok, c.plays) << int{c.subTag};
     if (c.plays) {
       EXPECT_EQ(parsed.layout.sourceFormat.formatTag, c.tagAfter);
-      // Float without "fact" counts whole seconds, like every non-PCM format.
+      // Float without "fact": one frame per block of 8 bytes.
       EXPECT_EQ(parsed.layout.totalSamples, c.subTag == 3 ? 96000u : 128000u);
     }
   }
@@ -222,7 +231,7 @@ TEST(WaveParser, TruncationAnywhereIsRefusedOrCut) {
 struct RefusedCase {
   const char* name;
   std::function<Bytes()> build;
-  bool probe;  // the content test looks at the first chunk only
+  bool probe;  // the content test looks at the format only
 };
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
@@ -338,6 +347,9 @@ std::vector<RefusedCase> refusedCases() {
       {"OddChunkBeforeFmtWithPadByte",
        [] { return WaveBuilder().chunk("JUNK", Bytes(3, 0), -1, true).fmt(pcmFmt(1, 8000, 8)).data(noise(8)).bytes(); },
        false},
+      {"PcmRateAbove768000", [] { return withFmt(pcmFmt(2, 768001, 16)); }, false},
+      {"PcmRateAllOnes", [] { return withFmt(pcmFmt(1, 0xFFFFFFFF, 8)); }, false},
+      {"CompressedRateAllOnes", [] { return withFmt(g711Fmt(6, 1, 0xFFFFFFFF)); }, false},
       {"FactSizeNot4",
        [] {
          return WaveBuilder().fmt(imaFmt(1, 8000, 256)).chunk("fact", Bytes(8, 0)).data(noise(256)).bytes();
@@ -360,11 +372,29 @@ TEST_P(WaveRefusedTest, IsRefused) {
 INSTANTIATE_TEST_SUITE_P(Files, WaveRefusedTest, ::testing::ValuesIn(refusedCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WaveParser, ContentTestTakesTheFirstChunkAsFormatWhateverItsName) {
-  const Bytes renamed = WaveBuilder().chunk("abcd", fmtBody(pcmFmt(2, 44100, 16))).data(noise(16)).bytes();
-  const Parsed parsed = parseBytes(renamed);
-  EXPECT_TRUE(parsed.probe);
-  EXPECT_FALSE(parsed.ok) << "the walk itself wants \"fmt \"";
+// The content test finds the format as the open does: past chunks before
+// it, and never in a chunk of another name.
+TEST(WaveParser, ContentTestWalksTheChunksAsTheOpenDoes) {
+  struct Case {
+    const char* name;
+    Bytes file;
+    bool plays;
+  };
+  const Case cases[] = {
+      {"JunkAndBextFirst",
+       WaveBuilder().chunk("JUNK", Bytes(28, 0)).chunk("bext", Bytes(602, 1)).fmt(pcmFmt(2, 44100, 16))
+           .data(noise(16)).bytes(),
+       true},
+      {"FormatUnderAnotherName", WaveBuilder().chunk("abcd", fmtBody(pcmFmt(2, 44100, 16))).data(noise(16)).bytes(),
+       false},
+      {"UnplayableFormatAfterJunk",
+       WaveBuilder().chunk("JUNK", Bytes(4, 0)).fmt(g711Fmt(0x1234, 1, 8000)).data(noise(16)).bytes(), false},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = parseBytes(c.file);
+    EXPECT_EQ(parsed.probe, c.plays) << c.name;
+    EXPECT_EQ(parsed.ok, c.plays) << c.name;
+  }
 }
 
 TEST(WaveParser, ClosedReaderIsRefused) {

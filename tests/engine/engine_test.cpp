@@ -8,6 +8,7 @@
 
 #include "engine/map.h"
 #include "engine/player_engine.h"
+#include "engine/write_path_limits.h"
 #include "tests/engine/notifications.h"
 #include "tests/engine/tone_decoder.h"
 
@@ -100,8 +101,48 @@ TEST_P(OutputOptionsRefusal, KeepsThePreviousOptions) {
 INSTANTIATE_TEST_SUITE_P(Engine, OutputOptionsRefusal,
                          ::testing::Values(RefusedOptions{"Prebuffer101", 800, 101},
                                            RefusedOptions{"PrebufferNegative", 800, -1},
-                                           RefusedOptions{"BufferBelow10ms", 9, 30}),
+                                           RefusedOptions{"BufferBelow10ms", 9, 30},
+                                           RefusedOptions{"BufferAbove30s", 30001, 30}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WritePathLimits, PrebufferThresholdInFrames) {
+  struct Case {
+    int32_t bufferLenMs;
+    int32_t rate;
+    int32_t percent;
+    int64_t frames;
+  };
+  const Case cases[] = {
+      {500, 44100, 10, 2205},          {10, 8000, 100, 80},
+      {500, 44100, 0, 0},              {30000, 44100, 100, 1323000},
+      // bufferLen × rate passes 32 bits from here on.
+      {48700, 44100, 100, 2147670},    {30000, 96000, 100, 2880000},
+      {30000, 768000, 100, 23040000},  {333, 22050, 33, 2422},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(engine::prebufferThresholdFrames(c.bufferLenMs, c.rate, c.percent), c.frames)
+        << c.bufferLenMs << " ms " << c.rate << " Hz " << c.percent << " %";
+  }
+}
+
+TEST(WritePathLimits, TailWindowIsTheLastTenSeconds) {
+  struct Case {
+    uint64_t reached;
+    uint64_t total;
+    int32_t rate;
+    bool inWindow;
+  };
+  constexpr uint64_t k32 = uint64_t{1} << 32;
+  const Case cases[] = {
+      {100000, 200000, 10000, true},      {99999, 200000, 10000, false},
+      {0, 100000, 10000, true},           {99999, 99999, 10000, false},  // shorter than ten seconds
+      {k32 - 24000, k32 + 40000, 8000, true}, {k32 - 40001, k32 + 40000, 8000, false},
+      {k32 + 39999, k32 + 40000, 8000, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(engine::inTailWindow(c.reached, c.total, c.rate), c.inWindow) << c.reached << " of " << c.total;
+  }
+}
 
 TEST_F(EngineTest, PreampGainFromSliderCode) {
   struct Case {

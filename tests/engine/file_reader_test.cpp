@@ -1,6 +1,9 @@
 #include "engine/file_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
@@ -69,6 +72,30 @@ TEST(FileReader, ClosedReaderFailsWithoutTouchingTheSystem) {
   ASSERT_TRUE(reader.open(writeFile("x")));
   reader.close();
   EXPECT_EQ(reader.seek(0, FileReader::kFromBegin), FileReader::kSeekFailed);
+}
+
+// Only regular files are read. A FIFO without a writer would block a
+// blocking open for ever; with a writer present (held here) the old open went
+// through and the reader would then wait for data.
+TEST(FileReader, RefusesEverythingButARegularFile) {
+  const std::string folder = freshFolder("special");
+  const std::string fifo = folder + "/song.mp3";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  FileReader reader;
+  EXPECT_FALSE(reader.open(fifo)) << "a FIFO without a writer";
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  EXPECT_FALSE(reader.open(fifo)) << "a FIFO with a writer";
+  ::close(writer);
+  EXPECT_FALSE(reader.open("/dev/null")) << "a device";
+  EXPECT_FALSE(reader.isOpen());
+  const std::string link = folder + "/link.mp3";
+  ASSERT_EQ(symlink(writeFile("abc").c_str(), link.c_str()), 0);
+  ASSERT_TRUE(reader.open(link)) << "a link to a regular file is one";
+  char buffer[4] = {};
+  uint32_t got = 0;
+  ASSERT_TRUE(reader.read(buffer, 4, got));
+  EXPECT_EQ(std::string(buffer, got), "abc");
 }
 
 }  // namespace

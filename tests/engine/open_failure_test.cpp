@@ -39,6 +39,11 @@ std::string writeFile(const std::string& path, const std::string& bytes) {
 // An ID3v2 tag of 16 bytes and nothing after it: MPEG by its looks, no frame.
 std::string id3Only() { return std::string("ID3\x03\x00\x00\x00\x00\x00\x10", 10) + std::string(16, '\0'); }
 
+std::string fifo(const std::string& path) {
+  EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+  return path;
+}
+
 std::string systemReason(int error) { return "cannot be read: " + std::system_category().message(error); }
 
 struct RefusalCase {
@@ -86,6 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
                     MAP_ERROR_NO_SUCH_FILE, "no such file"},
         RefusalCase{"Folder", [](const std::string& f) { return f; }, MAP_ERROR_NOT_REGULAR_FILE,
                     "not a regular file"},
+        // Named like audio, so every decoder is asked; none may wait for a writer.
+        RefusalCase{"FifoNamedMp3", [](const std::string& f) { return fifo(f + "/radio.mp3"); },
+                    MAP_ERROR_NOT_REGULAR_FILE, "not a regular file"},
+        RefusalCase{"FifoNamedOgg", [](const std::string& f) { return fifo(f + "/radio.ogg"); },
+                    MAP_ERROR_NOT_REGULAR_FILE, "not a regular file"},
         RefusalCase{"SymlinkLoop",
                     [](const std::string& f) {
                       const std::string path = f + "/loop.mp3";
@@ -107,6 +117,23 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"Id3TagWithoutFrames", [](const std::string& f) { return writeFile(f + "/tag.mp3", id3Only()); },
                     MAP_ERROR_NO_AUDIO_FRAMES, "no audio frames found"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The content tests and tag reads of a folder scan or playlist load refuse a
+// FIFO at once, whatever its name, instead of waiting for a writer.
+TEST(SpecialFiles, EveryContentTestAndTagReadRefusesAFifo) {
+  const std::string folder = freshFolder("fifo");
+  PlayerEngine* engine = mapCreate();
+  ASSERT_NE(engine, nullptr);
+  for (const char* name : {"a.mp3", "b.ogg", "c.wav", "d"}) {
+    const std::string path = fifo(folder + "/" + name);
+    EXPECT_EQ(mapIsPlayable(engine, path.c_str()), 0) << name;
+    TagInfo tag{};
+    tag.year = 77;
+    EXPECT_EQ(mapReadFileTag(engine, path.c_str(), &tag), 0) << name;
+    EXPECT_EQ(tag.year, 77) << "a refused read leaves the record alone";
+  }
+  mapDestroy(engine);
+}
 
 TEST(LastError, TextIsCutAtACharacterBoundary) {
   PlayerEngine* engine = mapCreate();

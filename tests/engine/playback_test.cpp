@@ -114,6 +114,7 @@ struct TailCase {
   const char* tone;
   bool suppressZero;
   size_t expectedFrames;
+  int32_t seekMs = 0;  // where the run starts
 };
 
 class TailCut : public Playback, public ::testing::WithParamInterface<TailCase> {};
@@ -123,6 +124,9 @@ TEST_P(TailCut, TrailingSilenceWithinTheLastTenSeconds) {
   const std::string path = renderToFile();
   setOptions(10, c.suppressZero, false);
   ASSERT_TRUE(engine_->openFile(c.tone));
+  if (c.seekMs != 0) {
+    ASSERT_TRUE(engine_->seek(c.seekMs));
+  }
   EXPECT_EQ(playToEnd(), 0) << "a cut tail is a normal end";
   EXPECT_EQ(readWavFile(path).frames(), c.expectedFrames);
 }
@@ -132,7 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TailCase{"CutAtTheSilence", "tone:8000:1:20000:0:3000", true, 17u * 8000u},
                       TailCase{"NeverCutWithoutSuppression", "tone:8000:1:20000:0:3000", false, 20u * 8000u},
                       TailCase{"NeverCutUnderTenSeconds", "tone:8000:1:5000:0:2000", true, 5u * 8000u},
-                      TailCase{"TenMillisecondsIsNotEnough", "tone:8000:1:12000:0:10", true, 12u * 8000u}),
+                      TailCase{"TenMillisecondsIsNotEnough", "tone:8000:1:12000:0:10", true, 12u * 8000u},
+                      // 2^32 + 40000 frames (about 149 h), played from 8 s before its end: the
+                      // frame counts pass 32 bits on the way.
+                      TailCase{"CutPast32BitsOfFrames", "tone:8000:1:536875912:0:3000", true, 5u * 8000u,
+                               536867912}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Playback, FadeInOnlyAfterASeekIntoTheMiddle) {

@@ -9,6 +9,7 @@
 
 #include "engine/player_engine.h"
 #include "tests/engine/stream_test_support.h"
+#include "tests/support/output_switch_watch.h"
 #include "tests/support/plain_ov_read.h"
 
 namespace cadenzo::test {
@@ -205,6 +206,45 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCase{"Chained", "stream/chained-titles.ogg", {"Artist One - Song One", "Artist Two - Song Two"}},
                       TitleCase{"ControlCharacters", "stream/control-title.ogg", {"Two Lines - Bell  [2J"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A radio whose next song has another rate and channel count: the output
+// reopens for it, in the same run, and the position goes on.
+TEST_F(StreamRun, ChainedStreamOfAnotherFormatReopensTheOutput) {
+  const std::string path = fixturePath("vorbis/chained.ogg");
+  server_.setScript(ServerScript().send(plainHead() + fileBytes(path)));
+  const std::string folder = freshFolder("chain");
+  OutputSwitchWatch watch(*engine_, notes_, folder + "/first.wav", folder + "/second.wav");
+  const NotifyTarget target = watch.target();
+  mapSetNotifyWindow(engine_, &target);
+  ASSERT_EQ(mapOpenStream(engine_, server_.url("/stream").c_str()), 1);
+  ASSERT_EQ(mapPlay(engine_), 1);
+  ASSERT_TRUE(watch.waitForReopen());
+  EXPECT_EQ(mapGetPosition(engine_), 1000) << "the second song starts at 1 s";
+  watch.release();
+  ASSERT_TRUE(notes_.waitForState(PLAY_STOPPED));
+  EXPECT_EQ(notes_.stateSequence(), (std::vector<int>{PLAY_STARTING, PLAY_PLAYING, PLAY_STOPPED}));
+  EXPECT_EQ(notes_.stopFlag(), 0);
+  EXPECT_EQ(notes_.titles(), (std::vector<std::string>{"First Artist - First Song", "Second Artist - Second Song"}));
+
+  const PlainVorbis plain = plainOvRead(path);
+  ASSERT_TRUE(plain.ok);
+  ASSERT_EQ(plain.linkFrames.size(), 2u);
+  const auto firstEnd = plain.pcm.begin() + static_cast<long>(plain.linkFrames[0].second * 2);
+  const WavFile first = readWavFile(folder + "/first.wav");
+  const WavFile second = readWavFile(folder + "/second.wav");
+  ASSERT_TRUE(first.ok && second.ok);
+  EXPECT_EQ(first.channels, 2);
+  EXPECT_EQ(first.rate, 44100u);
+  EXPECT_TRUE(first.samples16() == std::vector<int16_t>(plain.pcm.begin(), firstEnd));
+  EXPECT_EQ(second.channels, 1);
+  EXPECT_EQ(second.rate, 22050u);
+  EXPECT_TRUE(second.samples16() == std::vector<int16_t>(firstEnd, plain.pcm.end()));
+
+  StreamInfo info{};
+  mapGetStreamInfo(engine_, &info);
+  EXPECT_EQ(info.channels, 1) << "the stream's format is the current link's";
+  EXPECT_EQ(info.sampleRate, 22050);
+}
 
 // Connections that never deliver a playable stream end the run with the
 // error flag; none of them is retried.
