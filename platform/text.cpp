@@ -341,11 +341,13 @@ Evidence evidenceOf(CjkCodePage codePage, char32_t cp, unsigned char lead, unsig
 }
 
 // True when utf8, the strict reading of bytes in codePage, is mostly
-// ideographs, kana or hangul: more characters speak for it than against it.
+// ideographs, kana or hangul: more characters speak for it than against it,
+// and it holds at least two such characters (one accented byte before an
+// ASCII letter, as in "25°C", often makes a valid pair on its own).
 // Walks the bytes and the reading together; one that does not line up (a
 // converter that gave two characters for one) proves nothing.
 bool isMostlyCjkScript(CjkCodePage codePage, std::string_view bytes, std::string_view utf8) {
-  size_t in = 0, out = 0, forIt = 0, against = 0;
+  size_t in = 0, out = 0, forIt = 0, against = 0, script = 0;
   while (in < bytes.size()) {
     if (out >= utf8.size()) return false;
     const char32_t cp = decodeUtf8(utf8, out);
@@ -357,13 +359,14 @@ bool isMostlyCjkScript(CjkCodePage codePage, std::string_view bytes, std::string
     const bool pair = isLeadByte(codePage, lead) && in + 1 < bytes.size();
     const unsigned char trail = pair ? static_cast<unsigned char>(bytes[in + 1]) : 0;
     in += pair ? 2 : 1;
+    if (isHan(cp) || isFullwidthKana(cp) || isHangul(cp)) ++script;
     switch (evidenceOf(codePage, cp, lead, trail)) {
       case Evidence::kFor: ++forIt; break;
       case Evidence::kAgainst: ++against; break;
       case Evidence::kNeutral: break;
     }
   }
-  return out == utf8.size() && forIt > against;
+  return out == utf8.size() && script >= 2 && forIt > against;
 }
 
 // The charset of the current global locale (LC_CTYPE), e.g. "UTF-8" or

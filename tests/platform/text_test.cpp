@@ -299,6 +299,8 @@ const AnsiCase kShortAnsiCases[] = {
     {"arger", "CP1252", "Ärger"},  // a valid Shift-JIS halfwidth katakana
     {"grusse", "CP1252", "Grüße aus München"},
     {"plage", "CP1252", "Où est la plage?"},
+    {"degrees", "CP1252", "25°C"},      // "°C" is a valid Big5 pair
+    {"one-accent", "CP1252", "né 1970"},
     {"oeuvre", "CP1252", "Œuvre"},  // a Shift-JIS kanji
     {"skoda", "CP1252", "Škoda"},
 };
