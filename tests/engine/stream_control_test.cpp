@@ -101,7 +101,9 @@ TEST_F(StreamControl, PauseAndSeekChangeNothingWhilePlaying) {
   EXPECT_EQ(notes_.countOf(WM_MAP_TITLE), titles);
   uint32_t capacityAfter = 0, queuedAfter = 0;
   mapGetBufferStatus(engine_, &capacityAfter, &queuedAfter, nullptr, nullptr);
-  EXPECT_EQ(queuedAfter, queued) << "no seek reset the output";
+  // The device never starts, so only a reset can take audio out of the
+  // queue; the run may still be adding the last of the server's bytes.
+  EXPECT_GE(queuedAfter, queued) << "no seek reset the output";
   EXPECT_EQ(mapGetDuration(engine_), 0);
   mapStop(engine_);
   EXPECT_EQ(notes_.stopFlag(), 0);
