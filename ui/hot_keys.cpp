@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "ui/command_dispatch.h"
+#include "commands/command_table.h"
 #include "ui/virtual_keys.h"
 
 namespace cadenzo::ui {
@@ -101,7 +101,7 @@ void HotKeys::handleHotKey(uint16_t code) {
   QCoreApplication::removePostedEvents(this, hotKeyEventType());
   if (modalPageUp()) return;
   const settings::KeyMapping* entry = firstEntry(code);
-  if (!entry || !isMappable(entry->command)) return;
+  if (!entry || !commands::isMappable(entry->command)) return;
   const int command = entry->command;
   QMetaObject::invokeMethod(
       this, [this, command] { if (hooks_.command) hooks_.command(command); }, Qt::QueuedConnection);

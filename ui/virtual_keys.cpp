@@ -1,9 +1,12 @@
 #include "ui/virtual_keys.h"
 
+#include "commands/key_codes.h"
 #include "settings/key_mapping.h"
 
 namespace cadenzo::ui {
 namespace {
+
+using namespace commands;
 
 struct QtKeyCode {
   int qtKey;
@@ -15,33 +18,14 @@ constexpr QtKeyCode kQtKeys[] = {
     {Qt::Key_Return, kVkAction, false},    {Qt::Key_Enter, kVkAction, false},
     {Qt::Key_Left, kVkLeft, false},        {Qt::Key_Up, kVkUp, false},
     {Qt::Key_Right, kVkRight, false},      {Qt::Key_Down, kVkDown, false},
-    {Qt::Key_0, kVkDigit0 + 0, true},      {Qt::Key_1, kVkDigit0 + 1, true},
-    {Qt::Key_2, kVkDigit0 + 2, true},      {Qt::Key_3, kVkDigit0 + 3, true},
-    {Qt::Key_4, kVkDigit0 + 4, true},      {Qt::Key_5, kVkDigit0 + 5, true},
-    {Qt::Key_6, kVkDigit0 + 6, true},      {Qt::Key_7, kVkDigit0 + 7, true},
-    {Qt::Key_8, kVkDigit0 + 8, true},      {Qt::Key_9, kVkDigit0 + 9, true},
+    {Qt::Key_0, digitKey(0), true},      {Qt::Key_1, digitKey(1), true},
+    {Qt::Key_2, digitKey(2), true},      {Qt::Key_3, digitKey(3), true},
+    {Qt::Key_4, digitKey(4), true},      {Qt::Key_5, digitKey(5), true},
+    {Qt::Key_6, digitKey(6), true},      {Qt::Key_7, digitKey(7), true},
+    {Qt::Key_8, digitKey(8), true},      {Qt::Key_9, digitKey(9), true},
     {Qt::Key_Asterisk, kVkStar, true},     {Qt::Key_F8, kVkStar, false},
     {Qt::Key_NumberSign, kVkHash, true},   {Qt::Key_F9, kVkHash, false},
 };
-
-struct KeyName {
-  uint16_t code;
-  const char* name;
-};
-
-constexpr KeyName kKeyNames[] = {
-    {kVkAction, "Action"}, {kVkLeft, "Left"},  {kVkUp, "Up"},    {kVkRight, "Right"}, {kVkDown, "Down"},
-    {kVkDigit0 + 0, "0"},  {kVkDigit0 + 1, "1"}, {kVkDigit0 + 2, "2"}, {kVkDigit0 + 3, "3"},
-    {kVkDigit0 + 4, "4"},  {kVkDigit0 + 5, "5"}, {kVkDigit0 + 6, "6"}, {kVkDigit0 + 7, "7"},
-    {kVkDigit0 + 8, "8"},  {kVkDigit0 + 9, "9"}, {kVkStar, "*"},       {kVkHash, "#"},
-};
-
-const char* nameOf(uint16_t code) {
-  for (const KeyName& k : kKeyNames) {
-    if (k.code == code) return k.name;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -61,13 +45,6 @@ PhoneKey phoneKey(int qtKey, Qt::KeyboardModifiers modifiers) {
     return {k.code, static_cast<uint8_t>(settings::kKeyFlagAlways | modifierFlags(modifiers))};
   }
   return {};
-}
-
-bool isCapturableKey(uint16_t code) { return nameOf(code) != nullptr; }
-
-QString keyName(uint16_t code) {
-  if (const char* name = nameOf(code)) return QString::fromLatin1(name);
-  return QString::asprintf("0x%dX", code);
 }
 
 }  // namespace cadenzo::ui
