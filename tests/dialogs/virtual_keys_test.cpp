@@ -1,10 +1,10 @@
-#include "ui/virtual_keys.h"
+#include "dialogs/virtual_keys.h"
 
 #include <gtest/gtest.h>
 
 #include "commands/key_codes.h"
 
-namespace cadenzo::ui {
+namespace cadenzo::dialogs {
 namespace {
 
 struct KeyCase {
@@ -72,4 +72,4 @@ TEST(KeyName, TheSeventeenNamedKeysAndTheHexForm) {
 }
 
 }  // namespace
-}  // namespace cadenzo::ui
+}  // namespace cadenzo::dialogs

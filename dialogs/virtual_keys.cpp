@@ -1,9 +1,9 @@
-#include "ui/virtual_keys.h"
+#include "dialogs/virtual_keys.h"
 
 #include "commands/key_codes.h"
 #include "settings/key_mapping.h"
 
-namespace cadenzo::ui {
+namespace cadenzo::dialogs {
 namespace {
 
 using namespace commands;
@@ -47,4 +47,4 @@ PhoneKey phoneKey(int qtKey, Qt::KeyboardModifiers modifiers) {
   return {};
 }
 
-}  // namespace cadenzo::ui
+}  // namespace cadenzo::dialogs

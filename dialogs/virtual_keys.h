@@ -6,7 +6,7 @@
 #include <Qt>
 #include <cstdint>
 
-namespace cadenzo::ui {
+namespace cadenzo::dialogs {
 
 // The modifier bits of a key map entry's flags (settings::kKeyFlag*).
 inline constexpr uint8_t kKeyModifierMask = 0x3C;
@@ -26,4 +26,4 @@ PhoneKey phoneKey(int qtKey, Qt::KeyboardModifiers modifiers);
 // Shift 0x04, Control 0x08, Alt 0x10, Meta (the Windows key) 0x20.
 uint8_t modifierFlags(Qt::KeyboardModifiers modifiers);
 
-}  // namespace cadenzo::ui
+}  // namespace cadenzo::dialogs

@@ -1,4 +1,4 @@
-#include "ui/mapping_page.h"
+#include "dialogs/mapping_page.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "ui/command_dispatch.h"
 #include "commands/command_table.h"
 
-namespace cadenzo::ui {
+namespace cadenzo::dialogs {
 namespace {
 
 using settings::KeyMap;
@@ -151,4 +150,4 @@ TEST_F(MappingPageTest, ResetReplacesTheMapAtOnce) {
 }
 
 }  // namespace
-}  // namespace cadenzo::ui
+}  // namespace cadenzo::dialogs

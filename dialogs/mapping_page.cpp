@@ -1,4 +1,4 @@
-#include "ui/mapping_page.h"
+#include "dialogs/mapping_page.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -9,9 +9,9 @@
 
 #include "commands/command_table.h"
 #include "commands/key_codes.h"
-#include "ui/virtual_keys.h"
+#include "dialogs/virtual_keys.h"
 
-namespace cadenzo::ui {
+namespace cadenzo::dialogs {
 
 MappingPage::MappingPage(settings::KeyMap& map, QWidget* parent)
     : Page("Mapping", parent), map_(map), list_(new QTreeWidget(this)), hint_(new QLabel(kHint, this)) {
@@ -161,4 +161,4 @@ void MappingPage::fitColumns() {
   list_->setColumnWidth(1, width / 3);
 }
 
-}  // namespace cadenzo::ui
+}  // namespace cadenzo::dialogs
