@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "engine/map.h"
-#include "lyrics/lyrics_commands.h"
+#include "commands/command_table.h"
 #include "lyrics/lyrics_lookup.h"
 
 namespace cadenzo::lyrics {
@@ -72,31 +72,31 @@ void LyricsTimeline::tick() {
 
 bool LyricsTimeline::command(int id) {
   switch (id) {
-    case kCmdShowPlaylist: setShowMode(0); return true;
-    case kCmdShowPlaylistAndLyrics: setShowMode(1); return true;
-    case kCmdShowLyrics: setShowMode(2); return true;
-    case kCmdShowLyricsAndComparison: setShowMode(3); return true;
-    case kCmdLyricsModeStep:
+    case commands::kCmdShowPlaylist: setShowMode(0); return true;
+    case commands::kCmdShowPlaylistAndLyrics: setShowMode(1); return true;
+    case commands::kCmdShowLyrics: setShowMode(2); return true;
+    case commands::kCmdShowLyricsAndComparison: setShowMode(3); return true;
+    case commands::kCmdLyricsModeStep:
       setShowMode(showMode_ >= 0 && showMode_ < 3 ? showMode_ + 1 : showMode_ == 3 ? 0 : 1);
       return true;
-    case kCmdOneSentence: sentenceMode_ = 0; return true;
-    case kCmdMultiSentence: sentenceMode_ = 2; return true;
-    case kCmdLyricsForward: store_.shiftLyricTimes(-0.5); return true;
-    case kCmdLyricsBackward: store_.shiftLyricTimes(0.5); return true;
-    case kCmdMarkAB: markAB(); return true;
-    case kCmdMarkSentence: markSentence(); return true;
+    case commands::kCmdOneSentence: sentenceMode_ = 0; return true;
+    case commands::kCmdMultiSentence: sentenceMode_ = 2; return true;
+    case commands::kCmdLyricsForward: store_.shiftLyricTimes(-0.5); return true;
+    case commands::kCmdLyricsBackward: store_.shiftLyricTimes(0.5); return true;
+    case commands::kCmdMarkAB: markAB(); return true;
+    case commands::kCmdMarkSentence: markSentence(); return true;
     default: return false;
   }
 }
 
 bool LyricsTimeline::isChecked(int commandId) const {
   switch (commandId) {
-    case kCmdShowPlaylist: return showMode_ == 0;
-    case kCmdShowPlaylistAndLyrics: return showMode_ == 1;
-    case kCmdShowLyrics: return showMode_ == 2;
-    case kCmdShowLyricsAndComparison: return showMode_ == 3;
-    case kCmdOneSentence: return sentenceMode_ == 0;
-    case kCmdMultiSentence: return sentenceMode_ != 0;  // the tick treats any non-zero value as multi
+    case commands::kCmdShowPlaylist: return showMode_ == 0;
+    case commands::kCmdShowPlaylistAndLyrics: return showMode_ == 1;
+    case commands::kCmdShowLyrics: return showMode_ == 2;
+    case commands::kCmdShowLyricsAndComparison: return showMode_ == 3;
+    case commands::kCmdOneSentence: return sentenceMode_ == 0;
+    case commands::kCmdMultiSentence: return sentenceMode_ != 0;  // the tick treats any non-zero value as multi
     default: return false;
   }
 }

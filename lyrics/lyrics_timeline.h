@@ -47,7 +47,7 @@ class LyricsTimeline {
 
   // Timer 1, every 333 ms.
   void tick();
-  // Handles the identifiers of lyrics_commands.h; false for any other.
+  // Handles the lyrics commands (display and sentence modes, timing, marks); false for any other.
   bool command(int id);
   // A play request for a playlist item: ends any repeat range. The marker
   // pixels keep their values so the window can invalidate the old areas.

@@ -2,43 +2,31 @@
 
 #include <string>
 
+#include "commands/command_table.h"
+#include "commands/key_codes.h"
 #include "settings/registry_keys.h"
 
 namespace cadenzo::settings {
 namespace {
 
-// Key codes of the phone keys used by the built-in maps.
-constexpr uint16_t kKeyAction = 13;
-constexpr uint16_t kKeyLeft = 37;
-constexpr uint16_t kKeyRight = 39;
-constexpr uint16_t kKeyDigit0 = 48;
-
-// Commands used by the built-in maps.
-constexpr uint16_t kCmdPlayPause = 40027;
-constexpr uint16_t kCmdRewind = 40074;
-constexpr uint16_t kCmdForward = 40075;
-constexpr uint16_t kCmdVolumeUp = 122;
-constexpr uint16_t kCmdVolumeDown = 124;
-constexpr uint16_t kCmdMarkAB = 40203;
-constexpr uint16_t kCmdPrevious = 40037;
-constexpr uint16_t kCmdNext = 40038;
-
 std::string indexed(const char* name, int index) { return name + std::to_string(index); }
 
 }  // namespace
 
-KeyMap defaultKeyMap() { return {{kKeyFlagAlways, kKeyAction, kCmdPlayPause}}; }
+using namespace commands;
+
+KeyMap defaultKeyMap() { return {{kKeyFlagAlways, kVkAction, kCmdPlayPause}}; }
 
 KeyMap resetKeyMap() {
   return {
-      {kKeyFlagAlways, kKeyAction, kCmdPlayPause},
-      {kKeyFlagAlways, kKeyLeft, kCmdRewind},
-      {kKeyFlagAlways, kKeyRight, kCmdForward},
-      {kKeyFlagAlways, kKeyDigit0 + 2, kCmdVolumeUp},
-      {kKeyFlagAlways, kKeyDigit0 + 8, kCmdVolumeDown},
-      {kKeyFlagAlways, kKeyDigit0 + 5, kCmdMarkAB},
-      {kKeyFlagAlways, kKeyDigit0 + 4, kCmdPrevious},
-      {kKeyFlagAlways, kKeyDigit0 + 6, kCmdNext},
+      {kKeyFlagAlways, kVkAction, kCmdPlayPause},
+      {kKeyFlagAlways, kVkLeft, kCmdRewind},
+      {kKeyFlagAlways, kVkRight, kCmdFastForward},
+      {kKeyFlagAlways, digitKey(2), kCmdVolumeUp},
+      {kKeyFlagAlways, digitKey(8), kCmdVolumeDown},
+      {kKeyFlagAlways, digitKey(5), kCmdMarkAB},
+      {kKeyFlagAlways, digitKey(4), kCmdPrevious},
+      {kKeyFlagAlways, digitKey(6), kCmdNext},
   };
 }
 

@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "ui/command_dispatch.h"
-#include "ui/virtual_keys.h"
+#include "commands/command_table.h"
+#include "dialogs/virtual_keys.h"
 
 namespace cadenzo::ui {
 namespace {
@@ -88,10 +88,10 @@ bool HotKeys::belongsToWindow(QObject* object) const {
 bool HotKeys::modalPageUp() const { return hooks_.modalPageUp && hooks_.modalPageUp(); }
 
 bool HotKeys::postIfMapped(const QKeyEvent& event) {
-  const PhoneKey key = phoneKey(event.key(), event.modifiers());
+  const dialogs::PhoneKey key = dialogs::phoneKey(event.key(), event.modifiers());
   if (key.code == 0) return false;
   const settings::KeyMapping* entry = firstEntry(key.code);
-  if (!entry || (entry->flags & kKeyModifierMask) != (key.flags & kKeyModifierMask)) return false;
+  if (!entry || (entry->flags & dialogs::kKeyModifierMask) != (key.flags & dialogs::kKeyModifierMask)) return false;
   QCoreApplication::postEvent(this, new HotKeyEvent(key.code));
   return true;
 }
@@ -101,7 +101,7 @@ void HotKeys::handleHotKey(uint16_t code) {
   QCoreApplication::removePostedEvents(this, hotKeyEventType());
   if (modalPageUp()) return;
   const settings::KeyMapping* entry = firstEntry(code);
-  if (!entry || !isMappable(entry->command)) return;
+  if (!entry || !commands::isMappable(entry->command)) return;
   const int command = entry->command;
   QMetaObject::invokeMethod(
       this, [this, command] { if (hooks_.command) hooks_.command(command); }, Qt::QueuedConnection);

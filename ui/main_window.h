@@ -87,6 +87,7 @@ class MainWindow : public PhoneWindow,
   settings::Settings& settings() { return settings_; }
   const Skin& skin() const { return skin_; }
   lyrics::LyricsTimeline& timeline() { return timeline_; }
+  const lyrics::LyricsStore& lyrics() const { return lyricsStore_; }
   PlaylistListView* listView() const { return list_; }
   HotKeys* hotKeys() const { return hotKeys_; }
   SoftKeyMenus* menus() const { return menus_; }

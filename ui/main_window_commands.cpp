@@ -6,7 +6,7 @@
 #include "ui/command_dispatch.h"
 #include "ui/hot_keys.h"
 #include "ui/main_window.h"
-#include "ui/mapping_page.h"
+#include "dialogs/mapping_page.h"
 #include "ui/playlist_list_view.h"
 
 namespace cadenzo::ui {
@@ -93,7 +93,7 @@ void MainWindow::lyricsCommand(int command) {
 }
 
 void MainWindow::showMapping() {
-  MappingPage page(settings_.keyMap);
+  dialogs::MappingPage page(settings_.keyMap);
   if (page.exec(this) == 1 && hotKeys_ != nullptr) {
     // The new map acts at once.
     hotKeys_->unregisterKeyMap();

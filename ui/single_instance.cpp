@@ -9,7 +9,7 @@
 #include <QtEndian>
 #include <memory>
 
-#include "ui/command_ids.h"
+#include "commands/command_table.h"
 
 namespace cadenzo::ui {
 namespace {
@@ -124,7 +124,7 @@ bool SingleInstance::handOver(const std::vector<std::string>& paths) {
   QLocalSocket socket;
   socket.connectToServer(serverName_);
   if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
-  QByteArray bytes = encodeFrame({kCmdShowWindow, {}});
+  QByteArray bytes = encodeFrame({commands::kCmdShowWindow, {}});
   if (!paths.empty()) bytes.append(encodeFrame({kForwardPathsId, paths}));
   socket.write(bytes);
   while (socket.bytesToWrite() > 0) {
@@ -160,7 +160,7 @@ void SingleInstance::dispatch(const ForwardedMessage& message) {
   } else if (onCommand) {
     // The phone sent WM_COMMAND only with 40034; any other identifier is
     // ignored as other WM_COPYDATA kinds were.
-    if (message.id == static_cast<uint32_t>(kCmdShowWindow)) onCommand(message.id);
+    if (message.id == static_cast<uint32_t>(commands::kCmdShowWindow)) onCommand(message.id);
   }
 }
 

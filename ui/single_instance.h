@@ -58,7 +58,7 @@ class SingleInstance : public QObject {
     kHandedOver,  // a running instance took the show command and the paths
     kAlone,       // neither: no instance answered and listening failed
   };
-  // Connects to a running instance and sends it kCmdShowWindow and, with
+  // Connects to a running instance and sends it commands::kCmdShowWindow and, with
   // paths, kForwardPathsId with them; when none answers, removes a stale
   // socket and listens.
   Role claim(const std::vector<std::string>& paths);

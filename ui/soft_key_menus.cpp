@@ -2,11 +2,12 @@
 
 #include <QMenu>
 
-#include "lyrics/lyrics_commands.h"
-#include "ui/command_ids.h"
+#include "commands/command_table.h"
 
 namespace cadenzo::ui {
 namespace {
+
+using namespace commands;
 
 constexpr bool kCheck = true;
 constexpr int kSeparator = 0;
@@ -16,28 +17,22 @@ constexpr int kSeparator = 0;
 SoftKeyMenus::SoftKeyMenus(const MenuQueries& queries, SoftKeyMenuHooks hooks, QWidget* window)
     : QObject(window), queries_(queries), hooks_(std::move(hooks)) {
   playlist_ = newMenu(kPlaylistSoftKeyText, window);
-  addItems(playlist_, {{kCmdOpenFile, "Open File"}, {kCmdAddFile, "Add"}, {kCmdMoveUp, "Up"},
-                       {kCmdMoveDown, "Down"}, {kCmdDelete, "Delete"}, {kCmdDeleteAll, "Delete All"},
-                       {kCmdSavePlaylist, "Save PlayList..."}});
+  addItems(playlist_, {{kCmdOpenFile}, {kCmdAddFile}, {kCmdMoveUp}, {kCmdMoveDown}, {kCmdDelete}, {kCmdDeleteAll},
+                       {kCmdSavePlaylist}});
 
   main_ = newMenu(kMenuSoftKeyText, window);
-  addItems(main_, {{kCmdPlayPause, "Play/Pause"}, {kCmdStop, "Stop"}, {kCmdPrevious, "Previous"},
-                   {kCmdNext, "Next"}, {kCmdRewind, "Rew"}, {kCmdFastForward, "FF"}});
-  addItems(addSubmenu("Repeat"), {{kCmdRepeatNone, "Repeat None", kCheck},
-                                  {kCmdRepeatAll, "Repeat All", kCheck},
-                                  {kCmdRepeatOne, "Repeat One", kCheck}});
-  addItems(main_, {{kCmdShuffle, "Shuffle", kCheck}});
-  addItems(addSubmenu("Display"), {{lyrics::kCmdShowPlaylist, "Playlist", kCheck},
-                                   {lyrics::kCmdShowPlaylistAndLyrics, "Playlist and Lyrics", kCheck},
-                                   {lyrics::kCmdShowLyrics, "Lyrics", kCheck},
-                                   {lyrics::kCmdShowLyricsAndComparison, "Lyrics and Comparison", kCheck},
-                                   {kSeparator, nullptr},
-                                   {lyrics::kCmdOneSentence, "One Sentence", kCheck},
-                                   {lyrics::kCmdMultiSentence, "Multi-Sentence", kCheck}});
-  addItems(main_, {{lyrics::kCmdLyricsForward, "Forward 0.5s"}, {lyrics::kCmdLyricsBackward, "Backward 0.5s"},
-                   {lyrics::kCmdMarkAB, "Mark A-B"}, {lyrics::kCmdMarkSentence, "Mark Sentence"},
-                   {kSeparator, nullptr}, {kCmdMapping, "Mapping..."}, {kCmdAbout, "About..."},
-                   {kCmdQuit, "Quit"}});
+  addItems(main_, {{kCmdPlayPause}, {kCmdStop}, {kCmdPrevious}, {kCmdNext}, {kCmdRewind}, {kCmdFastForward}});
+  addItems(addSubmenu("Repeat"), {{kCmdRepeatNone, kCheck}, {kCmdRepeatAll, kCheck}, {kCmdRepeatOne, kCheck}});
+  addItems(main_, {{kCmdShuffle, kCheck}});
+  addItems(addSubmenu("Display"), {{kCmdShowPlaylist, kCheck},
+                                   {kCmdShowPlaylistAndLyrics, kCheck},
+                                   {kCmdShowLyrics, kCheck},
+                                   {kCmdShowLyricsAndComparison, kCheck},
+                                   {kSeparator},
+                                   {kCmdOneSentence, kCheck},
+                                   {kCmdMultiSentence, kCheck}});
+  addItems(main_, {{kCmdLyricsForward}, {kCmdLyricsBackward}, {kCmdMarkAB}, {kCmdMarkSentence}, {kSeparator},
+                   {kCmdMapping}, {kCmdAbout}, {kCmdQuit}});
 }
 
 SoftKeyMenus::~SoftKeyMenus() {
@@ -56,8 +51,8 @@ void SoftKeyMenus::refreshCheckMarks() {
   action(kCmdRepeatAll)->setChecked(repeat == 1);
   action(kCmdRepeatOne)->setChecked(repeat == 2);
   action(kCmdShuffle)->setChecked(queries_.shuffleOn());
-  for (int id : {lyrics::kCmdShowPlaylist, lyrics::kCmdShowPlaylistAndLyrics, lyrics::kCmdShowLyrics,
-                 lyrics::kCmdShowLyricsAndComparison, lyrics::kCmdOneSentence, lyrics::kCmdMultiSentence}) {
+  for (int id : {kCmdShowPlaylist, kCmdShowPlaylistAndLyrics, kCmdShowLyrics,
+                 kCmdShowLyricsAndComparison, kCmdOneSentence, kCmdMultiSentence}) {
     action(id)->setChecked(queries_.lyricsItemChecked(id));
   }
 }
@@ -84,7 +79,7 @@ void SoftKeyMenus::addItems(QMenu* menu, std::initializer_list<Item> items) {
       menu->addSeparator();
       continue;
     }
-    QAction* action = menu->addAction(QString::fromLatin1(item.text));
+    QAction* action = menu->addAction(QString::fromLatin1(commands::menuText(item.commandId)));
     action->setCheckable(item.checkable);
     const int commandId = item.commandId;
     connect(action, &QAction::triggered, this, [this, commandId] {

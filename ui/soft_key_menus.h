@@ -56,8 +56,7 @@ class SoftKeyMenus : public QObject {
 
  private:
   struct Item {
-    int commandId;  // 0: a separator
-    const char* text;
+    int commandId;  // 0: a separator; the text is the command's menu text
     bool checkable = false;
   };
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/map.h"
-#include "lyrics/lyrics_commands.h"
+#include "commands/command_table.h"
 #include "lyrics/lyrics_lookup.h"
 
 namespace cadenzo::lyrics {
@@ -225,7 +225,7 @@ TEST_P(ShowModeCommand, PlaylistModeMakesNoLookupsAndSwitchingRedisplays) {
   ASSERT_TRUE(timeline.command(c.command));
   EXPECT_EQ(timeline.showMode(), c.showMode);
   EXPECT_TRUE(timeline.isChecked(c.command));
-  EXPECT_FALSE(timeline.isChecked(kCmdShowPlaylist));
+  EXPECT_FALSE(timeline.isChecked(commands::kCmdShowPlaylist));
   EXPECT_EQ(listener.count.panes, 1);
   EXPECT_EQ(listener.count.lyrics, 1);
   EXPECT_EQ(listener.count.comparison, 1);
@@ -238,14 +238,14 @@ TEST_P(ShowModeCommand, PlaylistModeMakesNoLookupsAndSwitchingRedisplays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ShowModeCommand,
-                         ::testing::Values(ModeCase{kCmdShowPlaylistAndLyrics, 1, 0},
-                                           ModeCase{kCmdShowLyrics, 2, 0},
-                                           ModeCase{kCmdShowLyricsAndComparison, 3, 1}));
+                         ::testing::Values(ModeCase{commands::kCmdShowPlaylistAndLyrics, 1, 0},
+                                           ModeCase{commands::kCmdShowLyrics, 2, 0},
+                                           ModeCase{commands::kCmdShowLyricsAndComparison, 3, 1}));
 
 TEST_F(Timeline, PlaylistCommandKeepsTheLastTickSecond) {
   timeline.setDisplaySettings(2, 2);
   tickAt(7000);
-  ASSERT_TRUE(timeline.command(kCmdShowPlaylist));
+  ASSERT_TRUE(timeline.command(commands::kCmdShowPlaylist));
   EXPECT_EQ(timeline.showMode(), 0);
   EXPECT_EQ(timeline.lastTickSecond(), 7);
   EXPECT_EQ(listener.count.panes, 1);
@@ -257,23 +257,23 @@ TEST_F(Timeline, LyricsModeStepCycles) {
   } steps[] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {7, 1}, {-1, 1}};
   for (const auto& s : steps) {
     timeline.setDisplaySettings(s.from, 2);
-    ASSERT_TRUE(timeline.command(kCmdLyricsModeStep));
+    ASSERT_TRUE(timeline.command(commands::kCmdLyricsModeStep));
     EXPECT_EQ(timeline.showMode(), s.to) << "from " << s.from;
   }
 }
 
 TEST_F(Timeline, SentenceModeChoosesTheLookup) {
   timeline.setDisplaySettings(2, 2);
-  EXPECT_TRUE(timeline.isChecked(kCmdMultiSentence));
-  ASSERT_TRUE(timeline.command(kCmdOneSentence));
+  EXPECT_TRUE(timeline.isChecked(commands::kCmdMultiSentence));
+  ASSERT_TRUE(timeline.command(commands::kCmdOneSentence));
   EXPECT_EQ(timeline.sentenceMode(), 0);
-  EXPECT_TRUE(timeline.isChecked(kCmdOneSentence));
-  EXPECT_FALSE(timeline.isChecked(kCmdMultiSentence));
+  EXPECT_TRUE(timeline.isChecked(commands::kCmdOneSentence));
+  EXPECT_FALSE(timeline.isChecked(commands::kCmdMultiSentence));
   tickAt(6000);
   EXPECT_EQ(current(), "two");
   EXPECT_EQ(store.window().line[1], nullptr);
 
-  ASSERT_TRUE(timeline.command(kCmdMultiSentence));
+  ASSERT_TRUE(timeline.command(commands::kCmdMultiSentence));
   EXPECT_EQ(timeline.sentenceMode(), 2);
   tickAt(6333);
   EXPECT_EQ(textOf(store.window().line[1]), "three");
@@ -282,7 +282,7 @@ TEST_F(Timeline, SentenceModeChoosesTheLookup) {
 
 TEST_F(Timeline, OtherCommandsAreNotHandled) {
   EXPECT_FALSE(timeline.command(40027));
-  EXPECT_FALSE(timeline.isChecked(kCmdMarkAB));
+  EXPECT_FALSE(timeline.isChecked(commands::kCmdMarkAB));
   EXPECT_EQ(listener.count.panes + listener.count.lyrics + listener.count.status, 0);
 }
 
@@ -290,8 +290,8 @@ TEST_F(Timeline, OtherCommandsAreNotHandled) {
 
 TEST_F(Timeline, BackwardTwiceShowsEveryLineASecondLaterUntilReload) {
   timeline.setDisplaySettings(2, 0);
-  ASSERT_TRUE(timeline.command(kCmdLyricsBackward));
-  ASSERT_TRUE(timeline.command(kCmdLyricsBackward));
+  ASSERT_TRUE(timeline.command(commands::kCmdLyricsBackward));
+  ASSERT_TRUE(timeline.command(commands::kCmdLyricsBackward));
   const double tags[] = {2.0, 5.0, 8.5, 12.0, 15.0, 20.0, 25.0, 30.0};
   for (size_t i = 0; i < 8; ++i) EXPECT_DOUBLE_EQ(store.timings()[i].time, tags[i] + 1.0) << i;
   EXPECT_EQ(store.timings().back().time, LyricsStore::kEndMarkerTime);
@@ -300,7 +300,7 @@ TEST_F(Timeline, BackwardTwiceShowsEveryLineASecondLaterUntilReload) {
   tickAt(6000);
   EXPECT_EQ(current(), "two");
 
-  ASSERT_TRUE(timeline.command(kCmdLyricsForward));
+  ASSERT_TRUE(timeline.command(commands::kCmdLyricsForward));
   EXPECT_DOUBLE_EQ(store.timings()[1].time, 5.5);
 
   store.loadFromBytes(kSong, 0);
@@ -312,7 +312,7 @@ TEST_F(Timeline, BackwardTwiceShowsEveryLineASecondLaterUntilReload) {
 
 TEST_F(Timeline, MarkABSetsARangeAndTheTickRepeatsIt) {
   player.position_ = 10000;
-  ASSERT_TRUE(timeline.command(kCmdMarkAB));
+  ASSERT_TRUE(timeline.command(commands::kCmdMarkAB));
   EXPECT_EQ(timeline.pointAMs(), 10000);
   EXPECT_EQ(timeline.pointBMs(), LyricsTimeline::kUnsetMs);
   EXPECT_EQ(timeline.markerA(), 5);  // 10000 × 112 / 200000 = 5.6
@@ -320,12 +320,12 @@ TEST_F(Timeline, MarkABSetsARangeAndTheTickRepeatsIt) {
   EXPECT_FALSE(timeline.repeatActive());
 
   player.position_ = 11500;  // less than 2 s from A
-  timeline.command(kCmdMarkAB);
+  timeline.command(commands::kCmdMarkAB);
   EXPECT_EQ(timeline.pointBMs(), LyricsTimeline::kUnsetMs);
   EXPECT_EQ(listener.count.status, 1) << "ignored without a redraw";
 
   player.position_ = 13000;
-  timeline.command(kCmdMarkAB);
+  timeline.command(commands::kCmdMarkAB);
   EXPECT_EQ(timeline.pointAMs(), 10000);
   EXPECT_EQ(timeline.pointBMs(), 13000);
   EXPECT_EQ(timeline.markerB(), 7);
@@ -340,7 +340,7 @@ TEST_F(Timeline, MarkABSetsARangeAndTheTickRepeatsIt) {
   EXPECT_EQ(player.seeks.size(), 3u);
 
   player.seeks.clear();
-  timeline.command(kCmdMarkAB);  // a third press ends the range
+  timeline.command(commands::kCmdMarkAB);  // a third press ends the range
   EXPECT_EQ(timeline.pointAMs(), LyricsTimeline::kUnsetMs);
   EXPECT_EQ(timeline.pointBMs(), LyricsTimeline::kUnsetMs);
   EXPECT_EQ(listener.count.status, 3);
@@ -350,9 +350,9 @@ TEST_F(Timeline, MarkABSetsARangeAndTheTickRepeatsIt) {
 
 TEST_F(Timeline, MarkABOrdersReversedMarks) {
   player.position_ = 40000;
-  timeline.command(kCmdMarkAB);
+  timeline.command(commands::kCmdMarkAB);
   player.position_ = 20000;
-  timeline.command(kCmdMarkAB);
+  timeline.command(commands::kCmdMarkAB);
   EXPECT_EQ(timeline.pointAMs(), 20000);
   EXPECT_EQ(timeline.pointBMs(), 40000);
   EXPECT_EQ(timeline.markerA(), 11);
@@ -365,7 +365,7 @@ TEST_F(Timeline, MarkABWhilePausedOrStartingOnlyRedraws) {
     player.state_ = state;
     player.position_ = 10000;
     const int before = listener.count.status;
-    timeline.command(kCmdMarkAB);
+    timeline.command(commands::kCmdMarkAB);
     EXPECT_EQ(timeline.pointAMs(), LyricsTimeline::kUnsetMs) << state;
     EXPECT_EQ(listener.count.status, before + 1) << state;
   }
@@ -393,7 +393,7 @@ TEST(MarkerPixel, ScalesToTheBarAndStaysOnIt) {
 TEST_F(Timeline, MarkersFollowTheSeekBarWidth) {
   timeline.setSeekBarWidth(200);
   player.position_ = 50000;
-  timeline.command(kCmdMarkAB);
+  timeline.command(commands::kCmdMarkAB);
   EXPECT_EQ(timeline.markerA(), 50);
 }
 
@@ -403,7 +403,7 @@ TEST_F(Timeline, MarkSentenceRepeatsTheCurrentLineWithoutSeeking) {
   timeline.setDisplaySettings(2, 2);
   tickAt(6000);
   ASSERT_EQ(current(), "two");
-  ASSERT_TRUE(timeline.command(kCmdMarkSentence));
+  ASSERT_TRUE(timeline.command(commands::kCmdMarkSentence));
   EXPECT_EQ(timeline.pointAMs(), 5000);
   EXPECT_EQ(timeline.pointBMs(), 8500);
   EXPECT_EQ(timeline.markerA(), 2);  // 5000 × 112 / 200000 = 2.8
@@ -414,7 +414,7 @@ TEST_F(Timeline, MarkSentenceRepeatsTheCurrentLineWithoutSeeking) {
   tickAt(8100);  // past B's whole second
   EXPECT_EQ(player.seeks, std::vector<int32_t>{5000});
 
-  timeline.command(kCmdMarkSentence);  // again: ends the range
+  timeline.command(commands::kCmdMarkSentence);  // again: ends the range
   EXPECT_FALSE(timeline.repeatActive());
   EXPECT_EQ(timeline.pointAMs(), LyricsTimeline::kUnsetMs);
   EXPECT_EQ(listener.count.markers, 1);
@@ -424,7 +424,7 @@ TEST_F(Timeline, MarkSentenceInOneSentenceModeFindsTheNextTiming) {
   timeline.setDisplaySettings(1, 0);
   tickAt(13000);
   ASSERT_EQ(store.window().line[1], nullptr);
-  timeline.command(kCmdMarkSentence);
+  timeline.command(commands::kCmdMarkSentence);
   EXPECT_EQ(timeline.pointAMs(), 12000);
   EXPECT_EQ(timeline.pointBMs(), 15000);
 }
@@ -432,8 +432,8 @@ TEST_F(Timeline, MarkSentenceInOneSentenceModeFindsTheNextTiming) {
 TEST_F(Timeline, MarkSentenceUsesACorrectionMadeSinceTheLastTick) {
   timeline.setDisplaySettings(2, 2);
   tickAt(6000);
-  timeline.command(kCmdLyricsForward);
-  timeline.command(kCmdMarkSentence);
+  timeline.command(commands::kCmdLyricsForward);
+  timeline.command(commands::kCmdMarkSentence);
   EXPECT_EQ(timeline.pointAMs(), 4500);
   EXPECT_EQ(timeline.pointBMs(), 8000);
 }
@@ -452,7 +452,7 @@ TEST_P(MarkSentenceLastLine, EndsAtTheDuration) {
   player.duration_ = c.durationMs;
   tickAt(31000);
   ASSERT_EQ(current(), "eight");
-  timeline.command(kCmdMarkSentence);
+  timeline.command(commands::kCmdMarkSentence);
   EXPECT_EQ(timeline.pointAMs(), c.pointA);
   EXPECT_EQ(timeline.pointBMs(), c.pointB);
   if (c.pointB != LyricsTimeline::kUnsetMs) {
@@ -472,7 +472,7 @@ TEST_F(Timeline, MarkSentenceWhilePausedOrStartingDoesNothing) {
   const Redraws before = listener.count;
   for (int32_t state : {PLAY_PAUSED, PLAY_STARTING}) {
     player.state_ = state;
-    timeline.command(kCmdMarkSentence);
+    timeline.command(commands::kCmdMarkSentence);
     EXPECT_EQ(timeline.pointAMs(), LyricsTimeline::kUnsetMs) << state;
   }
   EXPECT_EQ(listener.count.status, before.status);
@@ -482,11 +482,11 @@ TEST_F(Timeline, MarkSentenceWhilePausedOrStartingDoesNothing) {
 
 TEST_F(Timeline, MarkSentenceWithoutACurrentLineIsMarkAB) {
   player.position_ = 6000;  // mode 0: nothing was looked up
-  timeline.command(kCmdMarkSentence);
+  timeline.command(commands::kCmdMarkSentence);
   EXPECT_EQ(timeline.pointAMs(), 6000);
   EXPECT_EQ(timeline.pointBMs(), LyricsTimeline::kUnsetMs);
   player.position_ = 9000;
-  timeline.command(kCmdMarkSentence);
+  timeline.command(commands::kCmdMarkSentence);
   EXPECT_EQ(timeline.pointBMs(), 9000);
   EXPECT_EQ(player.seeks, std::vector<int32_t>{6000});
 }
@@ -504,7 +504,7 @@ TEST(MarkSentence, TimesOutsideTheTrackStayInRange) {
   player.position_ = 1000;
   timeline.tick();
   ASSERT_EQ(textOf(store.window().line[0]), "early");
-  timeline.command(kCmdMarkSentence);
+  timeline.command(commands::kCmdMarkSentence);
   EXPECT_EQ(timeline.pointAMs(), 0);
   EXPECT_EQ(timeline.pointBMs(), INT32_MAX);
   EXPECT_EQ(timeline.markerB(), 112);
@@ -512,9 +512,9 @@ TEST(MarkSentence, TimesOutsideTheTrackStayInRange) {
 
 TEST_F(Timeline, PlayRequestClearsTheRange) {
   player.position_ = 10000;
-  timeline.command(kCmdMarkAB);
+  timeline.command(commands::kCmdMarkAB);
   player.position_ = 20000;
-  timeline.command(kCmdMarkAB);
+  timeline.command(commands::kCmdMarkAB);
   ASSERT_TRUE(timeline.repeatActive());
   player.seeks.clear();
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "command_recorder.h"
-#include "ui/command_ids.h"
+#include "commands/command_table.h"
 
 namespace cadenzo::ui {
 namespace {
@@ -55,12 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{65535, nullptr}));
 
 TEST(MappableCommands, RowsInOrderAndOnlyTheyAreMappable) {
-  const auto rows = mappableCommands();
+  const auto rows = commands::mappableCommands();
   ASSERT_EQ(rows.size(), 21u);
   std::string joined;
-  for (const MappableCommand& row : rows) {
-    joined += std::to_string(row.id) + "=" + row.text + ";";
-    EXPECT_TRUE(isMappable(row.id)) << row.id;
+  for (const commands::CommandInfo& row : rows) {
+    joined += std::to_string(row.id) + "=" + row.mappingText + ";";
+    EXPECT_TRUE(commands::isMappable(row.id)) << row.id;
   }
   EXPECT_EQ(joined,
             "40027=Play/Pause;40098=Play/Stop;40036=Stop;40074=Rew;40075=FF;40037=Previous;40038=Next;"
@@ -68,7 +68,7 @@ TEST(MappableCommands, RowsInOrderAndOnlyTheyAreMappable) {
             "40222=Lyrics Backward 0.5s;40254=Turn on/off Backlight;40018=Open File;40002=Add File;"
             "40015=Modify Playlist;40001=Save PlayList;122=Volume up;124=Volume down;40004=Exit;");
   // Menu-only commands send nothing from a key.
-  for (int id : {1, 40034, 40054, 40017, 40077, 40196, 40198, 40003, 40051, 0}) EXPECT_FALSE(isMappable(id)) << id;
+  for (int id : {1, 40034, 40054, 40017, 40077, 40196, 40198, 40003, 40051, 0}) EXPECT_FALSE(commands::isMappable(id)) << id;
 }
 
 }  // namespace

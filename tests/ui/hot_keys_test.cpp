@@ -10,7 +10,7 @@
 
 #include "command_recorder.h"
 #include "ui/command_dispatch.h"
-#include "ui/command_ids.h"
+#include "commands/command_table.h"
 
 namespace cadenzo::ui {
 namespace {
@@ -111,14 +111,14 @@ struct MapCase {
 
 TEST_F(HotKeysTest, WhichEntryActs) {
   const MapCase cases[] = {
-      {"same key twice: the first acts", {{0x01, 13, kCmdStop}, {0x01, 13, kCmdPlayPause}}, Qt::Key_Return, {}, {"stop"}, true},
-      {"modifiers must match the first entry", {{0x09, 13, kCmdStop}, {0x01, 13, kCmdNext}}, Qt::Key_Return, {}, {}, false},
-      {"with the modifier", {{0x09, 13, kCmdStop}}, Qt::Key_Return, Qt::ControlModifier, {"stop"}, true},
-      {"modifier pressed, entry without", {{0x01, 53, kCmdNext}}, Qt::Key_5, Qt::AltModifier, {}, false},
-      {"not mappable: ignored", {{0x01, 13, kCmdRepeatNone}}, Qt::Key_Return, {}, {}, true},
-      {"menu-only page command: ignored", {{0x01, 56, kCmdMapping}}, Qt::Key_8, {}, {}, true},
-      {"F9 is #", {{0x01, 120, kCmdVolumeUp}}, Qt::Key_F9, {}, {"changeVolume(up)"}, true},
-      {"Shift+3 making # is #", {{0x01, 120, kCmdVolumeDown}}, Qt::Key_NumberSign, Qt::ShiftModifier, {"changeVolume(down)"}, true},
+      {"same key twice: the first acts", {{0x01, 13, commands::kCmdStop}, {0x01, 13, commands::kCmdPlayPause}}, Qt::Key_Return, {}, {"stop"}, true},
+      {"modifiers must match the first entry", {{0x09, 13, commands::kCmdStop}, {0x01, 13, commands::kCmdNext}}, Qt::Key_Return, {}, {}, false},
+      {"with the modifier", {{0x09, 13, commands::kCmdStop}}, Qt::Key_Return, Qt::ControlModifier, {"stop"}, true},
+      {"modifier pressed, entry without", {{0x01, 53, commands::kCmdNext}}, Qt::Key_5, Qt::AltModifier, {}, false},
+      {"not mappable: ignored", {{0x01, 13, commands::kCmdRepeatNone}}, Qt::Key_Return, {}, {}, true},
+      {"menu-only page command: ignored", {{0x01, 56, commands::kCmdMapping}}, Qt::Key_8, {}, {}, true},
+      {"F9 is #", {{0x01, 120, commands::kCmdVolumeUp}}, Qt::Key_F9, {}, {"changeVolume(up)"}, true},
+      {"Shift+3 making # is #", {{0x01, 120, commands::kCmdVolumeDown}}, Qt::Key_NumberSign, Qt::ShiftModifier, {"changeVolume(down)"}, true},
       {"empty map", {}, Qt::Key_Return, {}, {}, false},
   };
   for (const MapCase& c : cases) {
@@ -175,8 +175,8 @@ TEST_F(HotKeysTest, UnregisteredMapLetsKeysPassAndFollowsActivation) {
 }
 
 TEST_F(HotKeysTest, RegisteringTwiceKeepsTheFirstMap) {
-  hotKeys->registerKeyMap({{0x01, 13, kCmdStop}});
-  hotKeys->registerKeyMap({{0x01, 13, kCmdNext}});
+  hotKeys->registerKeyMap({{0x01, 13, commands::kCmdStop}});
+  hotKeys->registerKeyMap({{0x01, 13, commands::kCmdNext}});
   press(Qt::Key_Return);
   drainEvents();
   EXPECT_EQ(recorder.calls, std::vector<std::string>{"stop"});

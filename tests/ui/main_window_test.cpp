@@ -8,16 +8,16 @@
 #include "platform/wave_device.h"
 #include "tests/support/scripted_http_server.h"
 #include "tests/ui/window_harness.h"
-#include "ui/command_ids.h"
+#include "commands/command_table.h"
 #include "ui/hot_keys.h"
 #include "ui/playlist_list_view.h"
 
 namespace cadenzo::test {
 namespace {
 
-using ui::kCmdNext;
-using ui::kCmdPrevious;
-using ui::kCmdStop;
+using commands::kCmdNext;
+using commands::kCmdPrevious;
+using commands::kCmdStop;
 
 std::string readText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -43,18 +43,18 @@ TEST_F(MainWindowTest, StartWithAFolderPlaysItThenTheTransportCommandsMoveThroug
   ASSERT_TRUE(waitForState(PLAY_PLAYING));
   EXPECT_EQ(window.listView()->selectedRow(), 0);
 
-  window.runCommand(kCmdNext);
+  window.runCommand(commands::kCmdNext);
   EXPECT_EQ(current(), 1);
   ASSERT_TRUE(waitForState(PLAY_PLAYING));
   EXPECT_EQ(window.viewState().title, QStringLiteral("b"));
   EXPECT_EQ(window.viewState().currentIndex, 1);
   EXPECT_EQ(window.listView()->selectedRow(), 1);
 
-  window.runCommand(kCmdPrevious);
+  window.runCommand(commands::kCmdPrevious);
   EXPECT_EQ(current(), 0);
   ASSERT_TRUE(waitForState(PLAY_PLAYING));
 
-  window.runCommand(kCmdStop);
+  window.runCommand(commands::kCmdStop);
   EXPECT_EQ(state(), PLAY_STOPPED);
   EXPECT_EQ(current(), 0);
   // A stop the user asked for never reaches the end-of-track rule.
@@ -92,17 +92,17 @@ TEST_P(TrackEndTest, ATrackEndStartsTheNextAndTheLastEndFollowsRepeat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, TrackEndTest,
-                         ::testing::Values(TrackEndCase{"RepeatNoneOpensTheFirstStopped", ui::kCmdRepeatNone, 0, PLAY_STOPPED},
-                                           TrackEndCase{"RepeatAllPlaysTheFirst", ui::kCmdRepeatAll, 0, PLAY_PLAYING},
-                                           TrackEndCase{"RepeatOnePlaysItAgain", ui::kCmdRepeatOne, 1, PLAY_PLAYING}),
+                         ::testing::Values(TrackEndCase{"RepeatNoneOpensTheFirstStopped", commands::kCmdRepeatNone, 0, PLAY_STOPPED},
+                                           TrackEndCase{"RepeatAllPlaysTheFirst", commands::kCmdRepeatAll, 0, PLAY_PLAYING},
+                                           TrackEndCase{"RepeatOnePlaysItAgain", commands::kCmdRepeatOne, 1, PLAY_PLAYING}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, CloseSavesAndTheNextStartResumesTheSameEntryAndPosition) {
   setStored("Resume", 1);
   const std::string music = longTracks();
   ui::MainWindow& window = open({music});
-  window.runCommand(kCmdNext);
-  window.runCommand(kCmdNext);
+  window.runCommand(commands::kCmdNext);
+  window.runCommand(commands::kCmdNext);
   ASSERT_EQ(current(), 2);
   ASSERT_TRUE(waitForState(PLAY_PLAYING));
   ASSERT_TRUE(window.playlist().seekTo(5000));
@@ -150,7 +150,7 @@ TEST_F(MainWindowTest, StoredSettingsShapeTheWindowItCreates) {
   EXPECT_EQ(window.listView()->palette().color(QPalette::Base), window.skin().listColor(0));
   EXPECT_FALSE(window.skin().background().isNull());
 
-  window.lyricsCommand(lyrics::kCmdShowPlaylist);
+  window.lyricsCommand(commands::kCmdShowPlaylist);
   EXPECT_TRUE(window.listView()->isVisible());
   closeWindow();
   EXPECT_EQ(savedDword("ShowMode"), 0u) << "the display mode is saved at exit";
@@ -161,7 +161,7 @@ TEST_F(MainWindowTest, ForwardedPathsReplaceThePlaylistAndPlay) {
   ASSERT_EQ(window.playlist().getEntryCount(), 3);
   const std::string single = writeTone(path("my song.wav"), 20000);
   window.hide();
-  window.runCommand(ui::kCmdShowWindow);
+  window.runCommand(commands::kCmdShowWindow);
   EXPECT_TRUE(window.isVisible());
   window.openForwardedPaths({single});
   EXPECT_EQ(window.listView()->rowTexts(), std::vector<std::string>{"my song"});
@@ -174,9 +174,9 @@ TEST_F(MainWindowTest, QuitWhileAPageIsUpEndsThePageThenShutsDownOnce) {
   bool pageWasUp = false;
   QTimer::singleShot(0, &window, [&] {
     pageWasUp = window.pageUp();
-    window.runCommand(ui::kCmdQuit);
+    window.runCommand(commands::kCmdQuit);
   });
-  window.runCommand(ui::kCmdAbout);  // runs until the page is finished
+  window.runCommand(commands::kCmdAbout);  // runs until the page is finished
   EXPECT_TRUE(pageWasUp);
   ASSERT_TRUE(waitFor([&] { return window.isShutDown(); }));
   window.close();
@@ -188,7 +188,7 @@ TEST_F(MainWindowTest, VolumeCommandsStepBothChannelsAndShowTheVolume) {
   const uint32_t before = platform::WaveDevice::volume();
   platform::WaveDevice::setVolume(0x8000 | 0x4000u << 16);
   ui::MainWindow& window = open({});
-  window.runCommand(ui::kCmdVolumeUp);
+  window.runCommand(commands::kCmdVolumeUp);
   const uint32_t after = platform::WaveDevice::volume();
   platform::WaveDevice::setVolume(before);
   EXPECT_EQ(after & 0xFFFF, static_cast<uint32_t>(ui::steppedVolume(0x8000, true)));
@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, FailureReasonTakesTheTitleLineForAWhile) {
        },
        [&](ui::MainWindow& window) {
          std::remove(window.playlist().getEntry(1)->path.c_str());
-         window.runCommand(kCmdNext);
+         window.runCommand(commands::kCmdNext);
        },
        "no such file"},
       {"file no decoder takes",

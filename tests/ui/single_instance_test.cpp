@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "tests/platform/test_home.h"
-#include "ui/command_ids.h"
+#include "commands/command_table.h"
 #include "ui/single_instance.h"
 
 namespace cadenzo::ui {
@@ -28,7 +28,7 @@ QByteArray be32(uint32_t value) {
 
 TEST(SingleInstanceFrames, RoundTripInPiecesOfAnySize) {
   const ForwardedMessage sent[] = {
-      {kCmdShowWindow, {}},
+      {commands::kCmdShowWindow, {}},
       {kForwardPathsId, {"/music/my song.mp3", "/b.ogg", "http://radio.example/live", "/\xe6\xad\x8c.mp3"}},
   };
   QByteArray stream;
@@ -41,7 +41,7 @@ TEST(SingleInstanceFrames, RoundTripInPiecesOfAnySize) {
       for (ForwardedMessage& m : reader.takeMessages()) received.push_back(std::move(m));
     }
     ASSERT_EQ(received.size(), 2u) << piece;
-    EXPECT_EQ(received[0].id, static_cast<uint32_t>(kCmdShowWindow));
+    EXPECT_EQ(received[0].id, static_cast<uint32_t>(commands::kCmdShowWindow));
     EXPECT_EQ(received[1].id, kForwardPathsId);
     EXPECT_EQ(received[1].paths, sent[1].paths);
   }
@@ -64,7 +64,7 @@ TEST(SingleInstanceFrames, RefusesMalformedStreams) {
     EXPECT_FALSE(reader.append(c.bytes)) << c.name;
     EXPECT_TRUE(reader.takeMessages().empty()) << c.name;
     // Broken for good: a sound frame after it is not taken.
-    EXPECT_FALSE(reader.append(encodeFrame({kCmdShowWindow, {}}))) << c.name;
+    EXPECT_FALSE(reader.append(encodeFrame({commands::kCmdShowWindow, {}}))) << c.name;
   }
 }
 
@@ -99,7 +99,7 @@ TEST_F(SingleInstanceTest, SecondClaimHandsItsPathsToTheFirst) {
   SingleInstance second(name_);
   EXPECT_EQ(second.claim(paths), SingleInstance::Role::kHandedOver);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !forwarded.empty(); }, 20000));
-  EXPECT_EQ(commands, std::vector<uint32_t>{static_cast<uint32_t>(kCmdShowWindow)});
+  EXPECT_EQ(commands, std::vector<uint32_t>{static_cast<uint32_t>(commands::kCmdShowWindow)});
   ASSERT_EQ(forwarded.size(), 1u);
   EXPECT_EQ(forwarded[0], paths);
 }

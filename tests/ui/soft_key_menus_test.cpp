@@ -11,7 +11,7 @@
 #include "command_recorder.h"
 #include "lyrics/lyrics_timeline.h"
 #include "ui/command_dispatch.h"
-#include "ui/command_ids.h"
+#include "commands/command_table.h"
 #include "ui/hot_keys.h"
 
 namespace cadenzo::ui {
@@ -110,9 +110,9 @@ TEST_F(SoftKeyMenusTest, EachItemSendsItsCommandAndEveryCommandRuns) {
 }
 
 TEST_F(SoftKeyMenusTest, CheckMarksFollowTheStateWhenThePopupOpens) {
-  const int repeatItems[] = {kCmdRepeatNone, kCmdRepeatAll, kCmdRepeatOne};
-  const int showItems[] = {lyrics::kCmdShowPlaylist, lyrics::kCmdShowPlaylistAndLyrics, lyrics::kCmdShowLyrics,
-                           lyrics::kCmdShowLyricsAndComparison};
+  const int repeatItems[] = {commands::kCmdRepeatNone, commands::kCmdRepeatAll, commands::kCmdRepeatOne};
+  const int showItems[] = {commands::kCmdShowPlaylist, commands::kCmdShowPlaylistAndLyrics, commands::kCmdShowLyrics,
+                           commands::kCmdShowLyricsAndComparison};
   for (int repeat = 0; repeat < 3; ++repeat) {
     for (int showMode = 0; showMode < 4; ++showMode) {
       for (int sentenceMode : {0, 2}) {
@@ -125,16 +125,16 @@ TEST_F(SoftKeyMenusTest, CheckMarksFollowTheStateWhenThePopupOpens) {
                                  " sentence " + std::to_string(sentenceMode) + " shuffle " + std::to_string(shuffle);
           for (int i = 0; i < 3; ++i) EXPECT_EQ(menus.action(repeatItems[i])->isChecked(), i == repeat) << at;
           for (int i = 0; i < 4; ++i) EXPECT_EQ(menus.action(showItems[i])->isChecked(), i == showMode) << at;
-          EXPECT_EQ(menus.action(lyrics::kCmdOneSentence)->isChecked(), sentenceMode == 0) << at;
-          EXPECT_EQ(menus.action(lyrics::kCmdMultiSentence)->isChecked(), sentenceMode == 2) << at;
-          EXPECT_EQ(menus.action(kCmdShuffle)->isChecked(), shuffle) << at;
+          EXPECT_EQ(menus.action(commands::kCmdOneSentence)->isChecked(), sentenceMode == 0) << at;
+          EXPECT_EQ(menus.action(commands::kCmdMultiSentence)->isChecked(), sentenceMode == 2) << at;
+          EXPECT_EQ(menus.action(commands::kCmdShuffle)->isChecked(), shuffle) << at;
         }
       }
     }
   }
   // Plain commands carry no check mark.
-  EXPECT_FALSE(menus.action(kCmdPlayPause)->isCheckable());
-  EXPECT_FALSE(menus.action(lyrics::kCmdMarkAB)->isCheckable());
+  EXPECT_FALSE(menus.action(commands::kCmdPlayPause)->isCheckable());
+  EXPECT_FALSE(menus.action(commands::kCmdMarkAB)->isCheckable());
 }
 
 TEST_F(SoftKeyMenusTest, EveryPopupOpeningTellsTheWindow) {

@@ -1,8 +1,10 @@
-#include "ui/virtual_keys.h"
+#include "dialogs/virtual_keys.h"
 
 #include <gtest/gtest.h>
 
-namespace cadenzo::ui {
+#include "commands/key_codes.h"
+
+namespace cadenzo::dialogs {
 namespace {
 
 struct KeyCase {
@@ -53,8 +55,8 @@ TEST(KeyName, TheSeventeenNamedKeysAndTheHexForm) {
                {49, "1"},      {50, "2"},    {51, "3"},  {52, "4"},     {53, "5"},    {54, "6"},
                {55, "7"},      {56, "8"},    {57, "9"},  {119, "*"},    {120, "#"}};
   for (const auto& k : named) {
-    EXPECT_EQ(keyName(k.code), QString::fromLatin1(k.name)) << k.code;
-    EXPECT_TRUE(isCapturableKey(k.code)) << k.code;
+    EXPECT_EQ(commands::keyName(k.code), k.name) << k.code;
+    EXPECT_TRUE(commands::isCapturableKey(k.code)) << k.code;
   }
   // The decimal number between "0x" and "X".
   const struct {
@@ -63,11 +65,11 @@ TEST(KeyName, TheSeventeenNamedKeysAndTheHexForm) {
   } others[] = {{0, "0x0X"}, {12, "0x12X"}, {36, "0x36X"}, {41, "0x41X"}, {47, "0x47X"},
                 {58, "0x58X"}, {112, "0x112X"}, {118, "0x118X"}, {121, "0x121X"}, {65535, "0x65535X"}};
   for (const auto& k : others) {
-    EXPECT_EQ(keyName(k.code), QString::fromLatin1(k.text)) << k.code;
-    EXPECT_FALSE(isCapturableKey(k.code)) << k.code;
+    EXPECT_EQ(commands::keyName(k.code), k.text) << k.code;
+    EXPECT_FALSE(commands::isCapturableKey(k.code)) << k.code;
   }
-  EXPECT_STREQ(kNoKeyText, "None");
+  EXPECT_STREQ(commands::kNoKeyText, "None");
 }
 
 }  // namespace
-}  // namespace cadenzo::ui
+}  // namespace cadenzo::dialogs

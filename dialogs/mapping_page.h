@@ -13,9 +13,9 @@
 class QLabel;
 class QTreeWidget;
 
-namespace cadenzo::ui {
+namespace cadenzo::dialogs {
 
-class MappingPage : public dialogs::Page {
+class MappingPage : public Page {
   Q_OBJECT
 
  public:
@@ -60,4 +60,4 @@ class MappingPage : public dialogs::Page {
   bool capturing_ = false;
 };
 
-}  // namespace cadenzo::ui
+}  // namespace cadenzo::dialogs

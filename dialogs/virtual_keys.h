@@ -1,22 +1,12 @@
 // Phone keys on a PC keyboard: the one table from Qt keys to the Windows
-// virtual-key codes the key map stores, the modifier flags, and the key names
-// the "Mapping" page shows.
+// virtual-key codes the key map stores (commands/key_codes.h), and the
+// modifier flags.
 #pragma once
 
-#include <QString>
 #include <Qt>
 #include <cstdint>
 
-namespace cadenzo::ui {
-
-inline constexpr uint16_t kVkAction = 13;
-inline constexpr uint16_t kVkLeft = 37;
-inline constexpr uint16_t kVkUp = 38;
-inline constexpr uint16_t kVkRight = 39;
-inline constexpr uint16_t kVkDown = 40;
-inline constexpr uint16_t kVkDigit0 = 48;  // "0".."9" are 48..57
-inline constexpr uint16_t kVkStar = 119;
-inline constexpr uint16_t kVkHash = 120;
+namespace cadenzo::dialogs {
 
 // The modifier bits of a key map entry's flags (settings::kKeyFlag*).
 inline constexpr uint8_t kKeyModifierMask = 0x3C;
@@ -36,11 +26,4 @@ PhoneKey phoneKey(int qtKey, Qt::KeyboardModifiers modifiers);
 // Shift 0x04, Control 0x08, Alt 0x10, Meta (the Windows key) 0x20.
 uint8_t modifierFlags(Qt::KeyboardModifiers modifiers);
 
-// The 17 keys the "Mapping" page can capture.
-bool isCapturableKey(uint16_t code);
-// "Action", "Left", ..., "0".."9", "*", "#"; any other code as "0x%dX".
-QString keyName(uint16_t code);
-// What a row without a key shows.
-inline constexpr char kNoKeyText[] = "None";
-
-}  // namespace cadenzo::ui
+}  // namespace cadenzo::dialogs

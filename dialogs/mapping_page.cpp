@@ -1,4 +1,4 @@
-#include "ui/mapping_page.h"
+#include "dialogs/mapping_page.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -7,10 +7,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "ui/command_dispatch.h"
-#include "ui/virtual_keys.h"
+#include "commands/command_table.h"
+#include "commands/key_codes.h"
+#include "dialogs/virtual_keys.h"
 
-namespace cadenzo::ui {
+namespace cadenzo::dialogs {
 
 MappingPage::MappingPage(settings::KeyMap& map, QWidget* parent)
     : Page("Mapping", parent), map_(map), list_(new QTreeWidget(this)), hint_(new QLabel(kHint, this)) {
@@ -27,9 +28,9 @@ MappingPage::MappingPage(settings::KeyMap& map, QWidget* parent)
   list_->installEventFilter(this);
   setFocusProxy(list_);
 
-  for (const MappableCommand& command : mappableCommands()) {
+  for (const commands::CommandInfo& command : commands::mappableCommands()) {
     rows_.push_back({command.id, std::nullopt});
-    new QTreeWidgetItem(list_, {QString::fromLatin1(command.text), QString()});
+    new QTreeWidgetItem(list_, {QString::fromLatin1(command.mappingText), QString()});
   }
   showMap(map_);
   list_->setCurrentItem(list_->topLevelItem(0));
@@ -99,7 +100,7 @@ void MappingPage::showMap(const settings::KeyMap& map) {
 
 void MappingPage::showRow(size_t index) {
   const auto& key = rows_[index].key;
-  list_->topLevelItem(static_cast<int>(index))->setText(1, key ? keyName(key->keyCode) : QString(kNoKeyText));
+  list_->topLevelItem(static_cast<int>(index))->setText(1, QString::fromStdString(key ? commands::keyName(key->keyCode) : commands::kNoKeyText));
 }
 
 int MappingPage::selectedRow() const {
@@ -120,14 +121,14 @@ bool MappingPage::listKeyPressed(int qtKey, Qt::KeyboardModifiers modifiers) {
   const PhoneKey key = phoneKey(qtKey, modifiers);
   if (capturing_) {
     const int row = selectedRow();
-    if (row >= 0 && isCapturableKey(key.code)) {
+    if (row >= 0 && commands::isCapturableKey(key.code)) {
       assignKey(row, key.code, key.flags);
     } else {
       setCapturing(false);
     }
     return true;
   }
-  if (key.code == kVkAction) {
+  if (key.code == commands::kVkAction) {
     setCapturing(true);
     return true;
   }
@@ -160,4 +161,4 @@ void MappingPage::fitColumns() {
   list_->setColumnWidth(1, width / 3);
 }
 
-}  // namespace cadenzo::ui
+}  // namespace cadenzo::dialogs
