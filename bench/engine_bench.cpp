@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/bench_effects.h"
 #include "bench/bench_wave_file.h"
 #include "engine/map.h"
 
@@ -31,17 +32,6 @@ struct StopWatch {
   }
 };
 
-void enableAllEffects(PlayerEngine* engine) {
-  const EffectParams reverb{1, 100, 20}, echo{1, 100, 20}, surround{1, 0, 25}, chorus{1, 0, 50};
-  mapSetEffect(engine, MAP_EFFECT_REVERB, &reverb);
-  mapSetEffect(engine, MAP_EFFECT_ECHO, &echo);
-  mapSetEffect(engine, MAP_EFFECT_SURROUND, &surround);
-  mapSetEffect(engine, MAP_EFFECT_CHORUS, &chorus);
-  mapSetBassBoost(engine, 10);
-  EqualizerSettings eq{1, 25, {31, 31, 31, 31, 31, 31, 31, 31, 31, 31}};
-  mapSetEqualizer(engine, &eq);
-}
-
 // Renders 10 s of 44.1 kHz stereo through the whole engine into wav-fast;
 // the work runs on the playback thread, so wall time is what counts.
 void renderWritePath(benchmark::State& state, bool effects) {
@@ -51,7 +41,7 @@ void renderWritePath(benchmark::State& state, bool effects) {
   StopWatch watch;
   const NotifyTarget target{&StopWatch::post, &watch};
   mapSetNotifyWindow(engine, &target);
-  if (effects) enableAllEffects(engine);
+  if (effects) cadenzo::bench::enableAllEffects(engine);
   if (!mapOpenFile(engine, input.c_str())) {
     state.SkipWithError("cannot open the benchmark file");
     mapDestroy(engine);

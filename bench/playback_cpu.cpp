@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/bench_effects.h"
 #include "bench/bench_wave_file.h"
 #include "engine/map.h"
 
@@ -35,14 +36,7 @@ int main(int argc, char** argv) {
   const std::string input = cadenzo::bench::writeBenchWave(std::string(folder) + "/in.wav", seconds + 2);
 
   PlayerEngine* engine = mapCreate();
-  if (effects) {
-    const EffectParams reverb{1, 100, 20}, echo{1, 100, 20}, surround{1, 0, 25}, chorus{1, 0, 50};
-    mapSetEffect(engine, MAP_EFFECT_REVERB, &reverb);
-    mapSetEffect(engine, MAP_EFFECT_ECHO, &echo);
-    mapSetEffect(engine, MAP_EFFECT_SURROUND, &surround);
-    mapSetEffect(engine, MAP_EFFECT_CHORUS, &chorus);
-    mapSetBassBoost(engine, 10);
-  }
+  if (effects) cadenzo::bench::enableAllEffects(engine);
   if (!mapOpenFile(engine, input.c_str()) || !mapPlay(engine)) {
     std::fprintf(stderr, "playback_cpu: cannot play %s\n", input.c_str());
     return 1;

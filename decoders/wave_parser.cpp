@@ -122,13 +122,7 @@ bool suggestPcmTarget(const WaveFormatEx& source, WaveFormatEx& pcmTarget) {
   target.formatTag = platform::kWaveFormatPcm;
   if (platform::acmFormatSuggest(source, target) != platform::kAcmOk) return false;
   if (pcm) {
-    target = WaveFormatEx{};
-    target.formatTag = source.formatTag;
-    target.channels = source.channels;
-    target.samplesPerSec = source.samplesPerSec;
-    target.avgBytesPerSec = source.avgBytesPerSec;
-    target.blockAlign = source.blockAlign;
-    target.bitsPerSample = source.bitsPerSample;
+    target = source.fixedFields();
     target.extraSize = source.extraSize;
   }
   // The decoder divides by the target's frame size and the engine opens the

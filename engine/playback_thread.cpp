@@ -338,13 +338,8 @@ bool PlayerEngine::finishRun(bool drain, bool error) {
   // position and the rewound file out of step.
   CriticalSectionScope decode(decodeLock_);
   block_ = nullptr;
-  basePosition_ = 0;
   blockRoom_ = 0;
-  samplesSinceSeek_ = 0;
-  tailReached_ = 0;
-  prebuffering_ = 0;
-  stopRequested_ = 0;
-  seekPending_ = 0;
+  resetRunPosition();
   if (sourceKind_ == SOURCE_STREAM) {
     closeStreamDecoders();
     std::lock_guard<std::mutex> lock(notifyMutex_);

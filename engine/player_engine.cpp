@@ -254,13 +254,17 @@ void PlayerEngine::stop() {
     // (prepareOutput polls for it), so joining under the lock is safe.
     thread_.join();
   }
-  stopRequested_ = 0;
+  resetRunPosition();
+  seek(0);
+}
+
+void PlayerEngine::resetRunPosition() {
   basePosition_ = 0;
+  samplesSinceSeek_ = 0;
   tailReached_ = 0;
   prebuffering_ = 0;
-  samplesSinceSeek_ = 0;
+  stopRequested_ = 0;
   seekPending_ = 0;
-  seek(0);
 }
 
 bool PlayerEngine::seek(int32_t ms) {

@@ -153,6 +153,8 @@ struct PlayerEngine {
   void noteRunFailure(int32_t code, const char* text);
   cadenzo::engine::ErrorReason runErrorReason() const;
   cadenzo::engine::SourceFormat formatSnapshot() const;
+  // The position and the run's flags as a stopped engine has them.
+  void resetRunPosition();
 
   // Playback thread (playback_thread.cpp).
   void runLocal();

@@ -46,6 +46,19 @@ struct WaveFormatEx {
 
   // False for a body shorter than the 16 fixed bytes. Never reads past `size`.
   static bool parse(const uint8_t* body, uint32_t size, WaveFormatEx& out);
+
+  // The six fixed fields alone (extraSize 0, no extra bytes): a PCM format
+  // that converts to itself.
+  WaveFormatEx fixedFields() const {
+    WaveFormatEx fixed;
+    fixed.formatTag = formatTag;
+    fixed.channels = channels;
+    fixed.samplesPerSec = samplesPerSec;
+    fixed.avgBytesPerSec = avgBytesPerSec;
+    fixed.blockAlign = blockAlign;
+    fixed.bitsPerSample = bitsPerSample;
+    return fixed;
+  }
 };
 
 // The PCM format a driver converts `source` to (tag 1). kAcmNotPossible, and

@@ -23,14 +23,7 @@ uint32_t suggestPcm(const WaveFormatEx& source, WaveFormatEx& target) {
   const uint16_t bits = source.bitsPerSample;
   if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return kAcmNotPossible;
   if (uint32_t{source.blockAlign} != uint32_t{source.channels} * (bits / 8)) return kAcmNotPossible;
-  target.formatTag = source.formatTag;
-  target.channels = source.channels;
-  target.samplesPerSec = source.samplesPerSec;
-  target.avgBytesPerSec = source.avgBytesPerSec;
-  target.blockAlign = source.blockAlign;
-  target.bitsPerSample = source.bitsPerSample;
-  target.extraSize = 0;
-  target.extra.clear();
+  target = source.fixedFields();
   return kAcmOk;
 }
 

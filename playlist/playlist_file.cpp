@@ -11,6 +11,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/text.h"
+#include "platform/text_lines.h"
 #include "playlist/file_uri.h"
 
 namespace cadenzo::playlist {
@@ -19,22 +20,8 @@ namespace {
 
 using Entries = std::vector<PlaylistFileEntry>;
 
-// Whole lines: a path is never cut. A C-string reader sees nothing after a
-// NUL, so neither do we.
-std::string_view nextLine(std::string_view text, size_t& pos) {
-  const size_t end = text.find('\n', pos);
-  std::string_view line = end == std::string_view::npos ? text.substr(pos) : text.substr(pos, end - pos);
-  pos = end == std::string_view::npos ? text.size() : end + 1;
-  const size_t nul = line.find('\0');
-  if (nul != std::string_view::npos) line = line.substr(0, nul);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
-}
-
-std::string_view trimTrailingSpaces(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
+using platform::nextLine;
+using platform::trimTrailingSpaces;
 
 bool exists(const std::string& path) {
   struct stat info {};

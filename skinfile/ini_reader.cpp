@@ -4,21 +4,11 @@
 
 #include "platform/atomic_file.h"
 #include "platform/text.h"
+#include "platform/text_lines.h"
 
 namespace cadenzo::skinfile {
 
 namespace {
-
-// The next line from pos, without its "\n"; advances pos past it.
-std::string_view nextLine(std::string_view text, size_t& pos) {
-  const size_t end = text.find('\n', pos);
-  std::string_view line = end == std::string_view::npos ? text.substr(pos) : text.substr(pos, end - pos);
-  pos = end == std::string_view::npos ? text.size() : end + 1;
-  // A C-string reader sees nothing after a NUL.
-  const size_t nul = line.find('\0');
-  if (nul != std::string_view::npos) line = line.substr(0, nul);
-  return line;
-}
 
 // Section lines without "]" name no section.
 std::optional<std::string_view> sectionName(std::string_view line) {
@@ -52,8 +42,7 @@ std::optional<std::string> readIniValue(const IniFile& file, std::string_view se
   size_t pos = 0;
   bool inSection = false;
   while (pos < text.size()) {
-    std::string_view line = nextLine(text, pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string_view line = platform::nextLine(text, pos);
     if (!line.empty() && line.front() == '[') {
       if (inSection) return std::nullopt;
       inSection = sectionName(line) == section;
@@ -62,9 +51,7 @@ std::optional<std::string> readIniValue(const IniFile& file, std::string_view se
     if (!inSection || line.empty() || line.front() == ';') continue;
     const size_t equals = line.find('=');
     if (equals == std::string_view::npos || line.substr(0, equals) != key) continue;
-    std::string_view value = line.substr(equals + 1);
-    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
-    return std::string(value);
+    return std::string(platform::trimTrailingSpaces(line.substr(equals + 1)));
   }
   return std::nullopt;
 }

@@ -23,6 +23,7 @@
 #include "engine/player_engine.h"
 #include "tests/platform/test_home.h"
 #include "tests/support/legacy_text.h"
+#include "tests/support/utf8_locale.h"
 
 namespace cadenzo::test {
 namespace {
@@ -190,17 +191,7 @@ TEST(Id3v1, MissingFileAndFolderReturnFalse) {
 // The tag's legacy bytes go through the one "ANSI" conversion; with a UTF-8
 // locale, Latin-1 bytes are not valid UTF-8 and still read as the Windows
 // Western code page would read them.
-class Id3v1Locale : public testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = std::setlocale(LC_ALL, nullptr);
-    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
-  }
-  void TearDown() override { std::setlocale(LC_ALL, saved_.c_str()); }
-
- private:
-  std::string saved_;
-};
+class Id3v1Locale : public test::Utf8LocaleTest {};
 
 TEST_F(Id3v1Locale, Latin1AndUtf8TextsReadRight) {
   TagInfo tag = dirtyTag();

@@ -11,6 +11,7 @@
 #include "engine/write_path_limits.h"
 #include "tests/engine/notifications.h"
 #include "tests/engine/tone_decoder.h"
+#include "tests/support/engine_handle.h"
 
 namespace cadenzo::test {
 namespace {
@@ -27,44 +28,43 @@ class EngineTest : public ::testing::Test {
 };
 
 TEST_F(EngineTest, NothingOpenAnswersWithoutActing) {
-  PlayerEngine* engine = mapCreate();
-  ASSERT_NE(engine, nullptr);
   Notifications notes;
   NotifyTarget target = notes.target();
-  mapSetNotifyWindow(engine, &target);
+  const EngineHandle engine = createEngine();
+  ASSERT_NE(engine.get(), nullptr);
+  mapSetNotifyWindow(engine.get(), &target);
 
-  EXPECT_EQ(mapPlay(engine), 0);
-  EXPECT_EQ(mapSeek(engine, 0), 0);
-  EXPECT_EQ(mapSeek(engine, 1000), 0);
-  EXPECT_EQ(mapForward(engine, 5000), 0);
-  EXPECT_EQ(mapRewind(engine, 5000), 0);
-  mapPause(engine);
-  mapStop(engine);
-  EXPECT_EQ(mapGetState(engine), PLAY_STOPPED);
-  EXPECT_EQ(mapGetPosition(engine), 0);
-  EXPECT_EQ(mapGetDuration(engine), 0);
-  EXPECT_EQ(mapGetStreamPhase(engine), STREAM_IDLE);
+  EXPECT_EQ(mapPlay(engine.get()), 0);
+  EXPECT_EQ(mapSeek(engine.get(), 0), 0);
+  EXPECT_EQ(mapSeek(engine.get(), 1000), 0);
+  EXPECT_EQ(mapForward(engine.get(), 5000), 0);
+  EXPECT_EQ(mapRewind(engine.get(), 5000), 0);
+  mapPause(engine.get());
+  mapStop(engine.get());
+  EXPECT_EQ(mapGetState(engine.get()), PLAY_STOPPED);
+  EXPECT_EQ(mapGetPosition(engine.get()), 0);
+  EXPECT_EQ(mapGetDuration(engine.get()), 0);
+  EXPECT_EQ(mapGetStreamPhase(engine.get()), STREAM_IDLE);
 
   StreamInfo info{7, 7, 7, 7, 7, 7};
-  mapGetStreamInfo(engine, &info);
+  mapGetStreamInfo(engine.get(), &info);
   EXPECT_EQ(info.mpegVersion, 7) << "left untouched when nothing is open";
   EXPECT_EQ(info.duration, 7);
   TagInfo tag{};
-  EXPECT_EQ(mapGetTag(engine, &tag), 0);
+  EXPECT_EQ(mapGetTag(engine.get(), &tag), 0);
 
   // No decoder of this build accepts anything yet: the engine stays closed.
-  EXPECT_EQ(mapOpenFile(engine, "/etc/hostname"), 0);
-  EXPECT_EQ(mapOpenFile(engine, "/no/such/file.mp3"), 0);
-  EXPECT_EQ(mapIsPlayable(engine, "/etc/hostname"), 0);
-  EXPECT_EQ(mapPlay(engine), 0);
+  EXPECT_EQ(mapOpenFile(engine.get(), "/etc/hostname"), 0);
+  EXPECT_EQ(mapOpenFile(engine.get(), "/no/such/file.mp3"), 0);
+  EXPECT_EQ(mapIsPlayable(engine.get(), "/etc/hostname"), 0);
+  EXPECT_EQ(mapPlay(engine.get()), 0);
   EXPECT_EQ(notes.count(), 0u) << "nothing is announced when nothing happens";
-  mapDestroy(engine);
 }
 
 TEST_F(EngineTest, DefaultOutputOptions) {
-  PlayerEngine* engine = mapCreate();
+  const EngineHandle engine = createEngine();
   OutputOptions options{};
-  mapGetOutputOptions(engine, &options);
+  mapGetOutputOptions(engine.get(), &options);
   EXPECT_EQ(options.priority, 2);
   EXPECT_EQ(options.bufferLen, 500);
   EXPECT_EQ(options.prebuffer, 10);
@@ -72,7 +72,6 @@ TEST_F(EngineTest, DefaultOutputOptions) {
   EXPECT_EQ(options.fade, 0);
   EXPECT_EQ(options.suppressZeroSamples, 0);
   EXPECT_EQ(options.alwaysOpenDev, 0);
-  mapDestroy(engine);
 }
 
 struct RefusedOptions {
@@ -84,18 +83,17 @@ struct RefusedOptions {
 class OutputOptionsRefusal : public ::testing::TestWithParam<RefusedOptions> {};
 
 TEST_P(OutputOptionsRefusal, KeepsThePreviousOptions) {
-  PlayerEngine* engine = mapCreate();
+  const EngineHandle engine = createEngine();
   OutputOptions accepted{2, 800, 30, 1, 0, 1, 0};
-  ASSERT_EQ(mapSetOutputOptions(engine, &accepted), 1);
+  ASSERT_EQ(mapSetOutputOptions(engine.get(), &accepted), 1);
   OutputOptions refused = accepted;
   refused.bufferLen = GetParam().bufferLen;
   refused.prebuffer = GetParam().prebuffer;
   refused.scanCompletely = 0;
-  EXPECT_EQ(mapSetOutputOptions(engine, &refused), 0);
+  EXPECT_EQ(mapSetOutputOptions(engine.get(), &refused), 0);
   OutputOptions now{};
-  mapGetOutputOptions(engine, &now);
+  mapGetOutputOptions(engine.get(), &now);
   EXPECT_EQ(std::memcmp(&now, &accepted, sizeof now), 0);
-  mapDestroy(engine);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, OutputOptionsRefusal,
@@ -153,26 +151,25 @@ TEST_F(EngineTest, PreampGainFromSliderCode) {
   const Case cases[] = {{0, 0, 2560},        {31, 31, 256},  {62, 62, 25},   {64, 64, 22},
                         {-100, 0, 2560},     {-1, 0, 2560},  {65, 64, 22},   {1000, 64, 22},
                         {INT32_MIN, 0, 2560}, {INT32_MAX, 64, 22}};
-  PlayerEngine* engine = mapCreate();
+  const EngineHandle engine = createEngine();
   for (const Case& c : cases) {
     EqualizerSettings eq{};
     eq.enable = 0;
     eq.preamp = c.code;
-    mapSetEqualizer(engine, &eq);
+    mapSetEqualizer(engine.get(), &eq);
     EXPECT_EQ(engine->preampGain(), c.gain) << "code " << c.code;
     EqualizerSettings back{};
-    mapGetEqualizer(engine, &back);
+    mapGetEqualizer(engine.get(), &back);
     EXPECT_EQ(back.preamp, c.stored) << "code " << c.code;
   }
-  mapDestroy(engine);
 }
 
 TEST_F(EngineTest, SettersLimitEveryValueToItsRange) {
-  PlayerEngine* engine = mapCreate();
+  const EngineHandle engine = createEngine();
   EqualizerSettings eq{1, 40, {-100, -1, 0, 31, 64, 65, 1000, INT32_MIN, INT32_MAX, 7}};
-  mapSetEqualizer(engine, &eq);
+  mapSetEqualizer(engine.get(), &eq);
   EqualizerSettings back{};
-  mapGetEqualizer(engine, &back);
+  mapGetEqualizer(engine.get(), &back);
   const EqualizerSettings limited{1, 40, {0, 0, 0, 31, 64, 64, 64, 0, 64, 7}};
   EXPECT_EQ(std::memcmp(&back, &limited, sizeof back), 0);
 
@@ -193,49 +190,47 @@ TEST_F(EngineTest, SettersLimitEveryValueToItsRange) {
       {MAP_EFFECT_CHORUS, {1, 9, 40}, {1, 9, 40}},
   };
   for (const EffectCase& c : cases) {
-    mapSetEffect(engine, c.effect, &c.set);
+    mapSetEffect(engine.get(), c.effect, &c.set);
     EffectParams got{7, 9, 7};
-    mapGetEffect(engine, c.effect, &got);
+    mapGetEffect(engine.get(), c.effect, &got);
     EXPECT_EQ(got.enable, c.expected.enable) << "effect " << c.effect << " rate " << c.set.rate;
     EXPECT_EQ(got.delay, c.expected.delay) << "effect " << c.effect << " delay " << c.set.delay;
     EXPECT_EQ(got.rate, c.expected.rate) << "effect " << c.effect << " rate " << c.set.rate;
   }
 
   for (const auto& [level, stored] : {std::pair{-3, 0}, std::pair{25, int32_t{MAP_BASS_BOOST_MAX}}, std::pair{12, 12}}) {
-    mapSetBassBoost(engine, level);
-    EXPECT_EQ(mapGetBassBoost(engine), stored) << level;
+    mapSetBassBoost(engine.get(), level);
+    EXPECT_EQ(mapGetBassBoost(engine.get()), stored) << level;
   }
-  mapDestroy(engine);
 }
 
 TEST_F(EngineTest, StreamAddressesAndStreamRules) {
-  PlayerEngine* engine = mapCreate();
   Notifications notes;
   NotifyTarget target = notes.target();
-  mapSetNotifyWindow(engine, &target);
+  const EngineHandle engine = createEngine();
+  mapSetNotifyWindow(engine.get(), &target);
   for (const char* refused : {"HTTP://radio.example/stream", "https://radio.example/", "ftp://x", "http:/x", ""}) {
-    EXPECT_EQ(mapOpenStream(engine, refused), 0) << refused;
+    EXPECT_EQ(mapOpenStream(engine.get(), refused), 0) << refused;
     EXPECT_EQ(engine->sourceKind(), SOURCE_NONE);
   }
-  ASSERT_EQ(mapOpenStream(engine, "http://127.0.0.1:9/stream"), 1);
+  ASSERT_EQ(mapOpenStream(engine.get(), "http://127.0.0.1:9/stream"), 1);
   EXPECT_EQ(engine->sourceKind(), SOURCE_STREAM);
-  EXPECT_EQ(mapGetStreamPhase(engine), STREAM_READY);
-  mapPause(engine);
+  EXPECT_EQ(mapGetStreamPhase(engine.get()), STREAM_READY);
+  mapPause(engine.get());
   EXPECT_EQ(notes.count(), 0u) << "pause on a stream posts nothing";
-  EXPECT_EQ(mapGetState(engine), PLAY_STOPPED);
-  EXPECT_EQ(mapGetPosition(engine), 0);
-  EXPECT_EQ(mapGetDuration(engine), 0);
-  EXPECT_EQ(mapSeek(engine, 0), 0) << "streams never seek";
-  EXPECT_EQ(mapGetStreamBufferFill(engine), 0);
-  mapClose(engine);
-  EXPECT_EQ(mapGetStreamPhase(engine), STREAM_IDLE);
-  mapDestroy(engine);
+  EXPECT_EQ(mapGetState(engine.get()), PLAY_STOPPED);
+  EXPECT_EQ(mapGetPosition(engine.get()), 0);
+  EXPECT_EQ(mapGetDuration(engine.get()), 0);
+  EXPECT_EQ(mapSeek(engine.get(), 0), 0) << "streams never seek";
+  EXPECT_EQ(mapGetStreamBufferFill(engine.get()), 0);
+  mapClose(engine.get());
+  EXPECT_EQ(mapGetStreamPhase(engine.get()), STREAM_IDLE);
 }
 
 TEST_F(EngineTest, StreamingOptionsRefusalsAndRoundTrip) {
-  PlayerEngine* engine = mapCreate();
+  const EngineHandle engine = createEngine();
   StreamingOptions options{};
-  mapGetStreamingOptions(engine, &options);
+  mapGetStreamingOptions(engine.get(), &options);
   EXPECT_EQ(options.bufferBlocks, 32);
   EXPECT_EQ(options.prebufferBlocks, 16);
   EXPECT_STREQ(options.userAgent, "Unknown");
@@ -243,16 +238,16 @@ TEST_F(EngineTest, StreamingOptionsRefusalsAndRoundTrip) {
   StreamingOptions set{};
   set.bufferBlocks = 1;
   set.prebufferBlocks = 1;
-  EXPECT_EQ(mapSetStreamingOptions(engine, &set), 0);
+  EXPECT_EQ(mapSetStreamingOptions(engine.get(), &set), 0);
 
   set.bufferBlocks = 8;
   set.prebufferBlocks = 50;  // clamped to the pool
   set.useProxy = 1;
   std::strcpy(set.proxy, "proxy.example:3128");
   std::strcpy(set.userAgent, "Cadenzo/0.1");
-  ASSERT_EQ(mapSetStreamingOptions(engine, &set), 1);
+  ASSERT_EQ(mapSetStreamingOptions(engine.get(), &set), 1);
   StreamingOptions back{};
-  mapGetStreamingOptions(engine, &back);
+  mapGetStreamingOptions(engine.get(), &back);
   EXPECT_EQ(back.bufferBlocks, 8);
   EXPECT_EQ(back.prebufferBlocks, 8);
   EXPECT_EQ(back.useProxy, 1);
@@ -260,10 +255,9 @@ TEST_F(EngineTest, StreamingOptionsRefusalsAndRoundTrip) {
   EXPECT_STREQ(back.userAgent, "Cadenzo/0.1");
 
   set.prebufferBlocks = 1;  // below 2: the reader keeps its old value
-  ASSERT_EQ(mapSetStreamingOptions(engine, &set), 1);
-  mapGetStreamingOptions(engine, &back);
+  ASSERT_EQ(mapSetStreamingOptions(engine.get(), &set), 1);
+  mapGetStreamingOptions(engine.get(), &back);
   EXPECT_EQ(back.prebufferBlocks, 8);
-  mapDestroy(engine);
 }
 
 TEST_F(EngineTest, RunAnnouncesStatesAndEndsStopped) {

@@ -16,6 +16,7 @@
 #include "tests/engine/notifications.h"
 #include "tests/engine/tone_decoder.h"
 #include "tests/platform/test_home.h"
+#include "tests/support/engine_handle.h"
 
 namespace cadenzo::test {
 namespace {
@@ -66,20 +67,19 @@ TEST_P(OpenRefusal, SaysWhyAndAGoodOpenClearsIt) {
   const RefusalCase& c = GetParam();
   if (c.needsNonRoot && geteuid() == 0) GTEST_SKIP() << "root reads a file of mode 000";
   const std::string path = c.make(freshFolder("refused"));
-  PlayerEngine* engine = mapCreate();
-  ASSERT_NE(engine, nullptr);
-  EXPECT_EQ(mapOpenFile(engine, path.c_str()), 0);
-  EXPECT_EQ(mapGetSourceKind(engine), SOURCE_NONE);
-  const LastError error = lastError(engine);
+  const EngineHandle engine = createEngine();
+  ASSERT_NE(engine.get(), nullptr);
+  EXPECT_EQ(mapOpenFile(engine.get(), path.c_str()), 0);
+  EXPECT_EQ(mapGetSourceKind(engine.get()), SOURCE_NONE);
+  const LastError error = lastError(engine.get());
   EXPECT_EQ(error.code, c.code);
   EXPECT_EQ(error.text, c.text);
 
   const std::string good = std::string(CADENZO_FIXTURES) + "/wave/pcm8-mono-8000.wav";
-  ASSERT_EQ(mapOpenFile(engine, good.c_str()), 1);
-  const LastError cleared = lastError(engine);
+  ASSERT_EQ(mapOpenFile(engine.get(), good.c_str()), 1);
+  const LastError cleared = lastError(engine.get());
   EXPECT_EQ(cleared.code, MAP_ERROR_NONE);
   EXPECT_EQ(cleared.text, "");
-  mapDestroy(engine);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,30 +122,28 @@ INSTANTIATE_TEST_SUITE_P(
 // FIFO at once, whatever its name, instead of waiting for a writer.
 TEST(SpecialFiles, EveryContentTestAndTagReadRefusesAFifo) {
   const std::string folder = freshFolder("fifo");
-  PlayerEngine* engine = mapCreate();
-  ASSERT_NE(engine, nullptr);
+  const EngineHandle engine = createEngine();
+  ASSERT_NE(engine.get(), nullptr);
   for (const char* name : {"a.mp3", "b.ogg", "c.wav", "d"}) {
     const std::string path = fifo(folder + "/" + name);
-    EXPECT_EQ(mapIsPlayable(engine, path.c_str()), 0) << name;
+    EXPECT_EQ(mapIsPlayable(engine.get(), path.c_str()), 0) << name;
     TagInfo tag{};
     tag.year = 77;
-    EXPECT_EQ(mapReadFileTag(engine, path.c_str(), &tag), 0) << name;
+    EXPECT_EQ(mapReadFileTag(engine.get(), path.c_str(), &tag), 0) << name;
     EXPECT_EQ(tag.year, 77) << "a refused read leaves the record alone";
   }
-  mapDestroy(engine);
 }
 
 TEST(LastError, TextIsCutAtACharacterBoundary) {
-  PlayerEngine* engine = mapCreate();
-  ASSERT_NE(engine, nullptr);
-  EXPECT_EQ(lastError(engine).code, MAP_ERROR_NONE) << "nothing has failed yet";
-  ASSERT_EQ(mapOpenStream(engine, "ftp://radio.example/"), 0);
+  const EngineHandle engine = createEngine();
+  ASSERT_NE(engine.get(), nullptr);
+  EXPECT_EQ(lastError(engine.get()).code, MAP_ERROR_NONE) << "nothing has failed yet";
+  ASSERT_EQ(mapOpenStream(engine.get(), "ftp://radio.example/"), 0);
   char small[7];
-  EXPECT_EQ(mapGetLastError(engine, small, sizeof small), MAP_ERROR_BAD_ADDRESS);
+  EXPECT_EQ(mapGetLastError(engine.get(), small, sizeof small), MAP_ERROR_BAD_ADDRESS);
   EXPECT_STREQ(small, "not an");
-  EXPECT_EQ(mapGetLastError(engine, nullptr, 0), MAP_ERROR_BAD_ADDRESS) << "the text is optional";
-  EXPECT_EQ(lastError(engine).text, "not an http:// address");
-  mapDestroy(engine);
+  EXPECT_EQ(mapGetLastError(engine.get(), nullptr, 0), MAP_ERROR_BAD_ADDRESS) << "the text is optional";
+  EXPECT_EQ(lastError(engine.get()).text, "not an http:// address");
 }
 
 TEST(LastError, RunThatCannotOpenTheOutputSaysSoAndTheNextPlayClearsIt) {

@@ -25,56 +25,55 @@ class StreamControl : public ::testing::Test {
  protected:
   void SetUp() override {
     renderTarget();
-    engine_ = mapCreate();
+    engine_ = createEngine();
     target_ = notes_.target();
-    mapSetNotifyWindow(engine_, &target_);
-    setOutput(engine_, 10000, 100);
-    setStreaming(engine_, 32, 4);
+    mapSetNotifyWindow(engine_.get(), &target_);
+    setOutput(engine_.get(), 10000, 100);
+    setStreaming(engine_.get(), 32, 4);
   }
-  void TearDown() override { mapDestroy(engine_); }
 
   void play(const std::string& url) {
-    ASSERT_EQ(mapOpenStream(engine_, url.c_str()), 1);
-    ASSERT_EQ(mapPlay(engine_), 1);
+    ASSERT_EQ(mapOpenStream(engine_.get(), url.c_str()), 1);
+    ASSERT_EQ(mapPlay(engine_.get()), 1);
   }
   // Waits until the run is Playing with audio queued in the paused device.
   bool waitHeldPlaying() {
     return notes_.waitFor([this] {
       uint32_t capacity = 0, queued = 0;
-      mapGetBufferStatus(engine_, &capacity, &queued, nullptr, nullptr);
-      return mapGetState(engine_) == PLAY_PLAYING && mapGetStreamPhase(engine_) == STREAM_PLAYING && queued > 0;
+      mapGetBufferStatus(engine_.get(), &capacity, &queued, nullptr, nullptr);
+      return mapGetState(engine_.get()) == PLAY_PLAYING && mapGetStreamPhase(engine_.get()) == STREAM_PLAYING && queued > 0;
     });
   }
 
   Notifications notes_;
   NotifyTarget target_{};
-  PlayerEngine* engine_ = nullptr;
+  EngineHandle engine_;
 };
 
 TEST_F(StreamControl, PrebufferingReportsTheNetworkFill) {
   ScriptedHttpServer server;
-  setStreaming(engine_, 32, 16);
+  setStreaming(engine_.get(), 32, 16);
   // Six full blocks: the first read takes two, four wait for the prebuffer of 16.
   server.setScript(ServerScript().send(icyHead() + fileBytes(fixturePath(kCbr128)).substr(0, 6 * 2048)).stall());
   play(server.url("/live"));
-  ASSERT_TRUE(notes_.waitFor([this] { return mapGetStreamBufferFill(engine_) == 4; }));
-  EXPECT_EQ(mapGetStreamPhase(engine_), STREAM_BUFFERING);
-  EXPECT_EQ(mapGetState(engine_), PLAY_STARTING);
+  ASSERT_TRUE(notes_.waitFor([this] { return mapGetStreamBufferFill(engine_.get()) == 4; }));
+  EXPECT_EQ(mapGetStreamPhase(engine_.get()), STREAM_BUFFERING);
+  EXPECT_EQ(mapGetState(engine_.get()), PLAY_STARTING);
   uint32_t outCapacity = 0, outQueued = 1, netCapacity = 0, netFilled = 0;
   ASSERT_TRUE(notes_.waitFor([&] {
-    mapGetBufferStatus(engine_, &outCapacity, &outQueued, &netCapacity, &netFilled);
+    mapGetBufferStatus(engine_.get(), &outCapacity, &outQueued, &netCapacity, &netFilled);
     return outCapacity > 0;
   })) << "the output is prepared before the prebuffer wait";
   EXPECT_EQ(outQueued, 0u);
   EXPECT_EQ(netCapacity, 32u * 2048u);
   EXPECT_EQ(netFilled, 4u * 2048u);
   StreamInfo info{};
-  mapGetStreamInfo(engine_, &info);
+  mapGetStreamInfo(engine_.get(), &info);
   EXPECT_EQ(info.sampleRate, 44100) << "the format is known once detected";
-  EXPECT_EQ(mapGetDuration(engine_), 0);
-  mapStop(engine_);
-  EXPECT_EQ(mapGetStreamBufferFill(engine_), 0) << "the pool is gone with the run";
-  mapGetBufferStatus(engine_, &outCapacity, &outQueued, &netCapacity, &netFilled);
+  EXPECT_EQ(mapGetDuration(engine_.get()), 0);
+  mapStop(engine_.get());
+  EXPECT_EQ(mapGetStreamBufferFill(engine_.get()), 0) << "the pool is gone with the run";
+  mapGetBufferStatus(engine_.get(), &outCapacity, &outQueued, &netCapacity, &netFilled);
   EXPECT_EQ(netCapacity, 0u);
   EXPECT_EQ(netFilled, 0u);
 }
@@ -86,26 +85,26 @@ TEST_F(StreamControl, PauseAndSeekChangeNothingWhilePlaying) {
   ASSERT_TRUE(waitHeldPlaying());
   const size_t states = notes_.countOf(WM_MAP_STATE), titles = notes_.countOf(WM_MAP_TITLE);
   uint32_t capacity = 0, queued = 0;
-  mapGetBufferStatus(engine_, &capacity, &queued, nullptr, nullptr);
-  mapPause(engine_);
-  EXPECT_EQ(mapSeek(engine_, 0), 0);
-  EXPECT_EQ(mapSeek(engine_, 1000), 0);
-  EXPECT_EQ(mapForward(engine_, 5000), 0);
-  EXPECT_EQ(mapRewind(engine_, 5000), 0);
-  mapPause(engine_);
-  mapPause(engine_);
-  EXPECT_EQ(mapPlay(engine_), 0) << "already playing";
-  EXPECT_EQ(mapGetState(engine_), PLAY_PLAYING);
-  EXPECT_EQ(mapGetStreamPhase(engine_), STREAM_PLAYING);
+  mapGetBufferStatus(engine_.get(), &capacity, &queued, nullptr, nullptr);
+  mapPause(engine_.get());
+  EXPECT_EQ(mapSeek(engine_.get(), 0), 0);
+  EXPECT_EQ(mapSeek(engine_.get(), 1000), 0);
+  EXPECT_EQ(mapForward(engine_.get(), 5000), 0);
+  EXPECT_EQ(mapRewind(engine_.get(), 5000), 0);
+  mapPause(engine_.get());
+  mapPause(engine_.get());
+  EXPECT_EQ(mapPlay(engine_.get()), 0) << "already playing";
+  EXPECT_EQ(mapGetState(engine_.get()), PLAY_PLAYING);
+  EXPECT_EQ(mapGetStreamPhase(engine_.get()), STREAM_PLAYING);
   EXPECT_EQ(notes_.countOf(WM_MAP_STATE), states) << "nothing was announced";
   EXPECT_EQ(notes_.countOf(WM_MAP_TITLE), titles);
   uint32_t capacityAfter = 0, queuedAfter = 0;
-  mapGetBufferStatus(engine_, &capacityAfter, &queuedAfter, nullptr, nullptr);
+  mapGetBufferStatus(engine_.get(), &capacityAfter, &queuedAfter, nullptr, nullptr);
   // The device never starts, so only a reset can take audio out of the
   // queue; the run may still be adding the last of the server's bytes.
   EXPECT_GE(queuedAfter, queued) << "no seek reset the output";
-  EXPECT_EQ(mapGetDuration(engine_), 0);
-  mapStop(engine_);
+  EXPECT_EQ(mapGetDuration(engine_.get()), 0);
+  mapStop(engine_.get());
   EXPECT_EQ(notes_.stopFlag(), 0);
 }
 
@@ -115,24 +114,24 @@ TEST_F(StreamControl, StreamingOptionsAreRefusedWhilePlaying) {
   play(server.url("/live"));
   ASSERT_TRUE(waitHeldPlaying());
   StreamingOptions before{};
-  mapGetStreamingOptions(engine_, &before);
+  mapGetStreamingOptions(engine_.get(), &before);
   StreamingOptions changed = before;
   changed.bufferBlocks = 64;
   changed.prebufferBlocks = 8;
   std::strcpy(changed.userAgent, "Changed/1.0");
-  EXPECT_EQ(mapSetStreamingOptions(engine_, &changed), 0);
+  EXPECT_EQ(mapSetStreamingOptions(engine_.get(), &changed), 0);
   StreamingOptions now{};
-  mapGetStreamingOptions(engine_, &now);
+  mapGetStreamingOptions(engine_.get(), &now);
   EXPECT_EQ(now.bufferBlocks, before.bufferBlocks);
   EXPECT_EQ(now.prebufferBlocks, before.prebufferBlocks);
   EXPECT_STREQ(now.userAgent, before.userAgent);
   uint32_t netCapacity = 0;
-  mapGetBufferStatus(engine_, nullptr, nullptr, &netCapacity, nullptr);
+  mapGetBufferStatus(engine_.get(), nullptr, nullptr, &netCapacity, nullptr);
   EXPECT_EQ(netCapacity, 32u * 2048u);
 
-  mapStop(engine_);
-  ASSERT_EQ(mapSetStreamingOptions(engine_, &changed), 1);
-  mapGetStreamingOptions(engine_, &now);
+  mapStop(engine_.get());
+  ASSERT_EQ(mapSetStreamingOptions(engine_.get(), &changed), 1);
+  mapGetStreamingOptions(engine_.get(), &now);
   EXPECT_EQ(now.bufferBlocks, 64);
   EXPECT_EQ(now.prebufferBlocks, 8);
   EXPECT_STREQ(now.userAgent, "Changed/1.0");
@@ -141,12 +140,12 @@ TEST_F(StreamControl, StreamingOptionsAreRefusedWhilePlaying) {
   notes_.clear();
   play(server.url("/again"));
   ASSERT_TRUE(waitHeldPlaying());
-  mapGetBufferStatus(engine_, nullptr, nullptr, &netCapacity, nullptr);
+  mapGetBufferStatus(engine_.get(), nullptr, nullptr, &netCapacity, nullptr);
   EXPECT_EQ(netCapacity, 64u * 2048u);
   const auto requests = server.requests();
   ASSERT_FALSE(requests.empty());
   EXPECT_NE(requests.back().find("User-Agent: Changed/1.0\r\n"), std::string::npos);
-  mapStop(engine_);
+  mapStop(engine_.get());
 }
 
 // mapGetStreamTitle: the Ogg Vorbis title when the stream gave one, else the
@@ -161,20 +160,20 @@ class StreamTitleSource : public StreamControl, public ::testing::WithParamInter
 
 TEST_P(StreamTitleSource, OggTitleComesFirst) {
   ScriptedHttpServer server;
-  setStreaming(engine_, 32, 2);
+  setStreaming(engine_.get(), 32, 2);
   server.setScript(
       ServerScript().send(icyHead(1024) + withIcyMetadata(GetParam().body, 1024, "Icy Title")).stall());
   play(server.url("/live"));
   ASSERT_TRUE(waitHeldPlaying());
   char title[256] = {};
-  ASSERT_TRUE(notes_.waitFor([&] { return mapGetStreamTitle(engine_, title, sizeof title) == 1 &&
+  ASSERT_TRUE(notes_.waitFor([&] { return mapGetStreamTitle(engine_.get(), title, sizeof title) == 1 &&
                                           std::string(title) == GetParam().expected; }))
       << "got \"" << title << "\"";
   char small[8];
-  ASSERT_EQ(mapGetStreamTitle(engine_, small, sizeof small), 1);
+  ASSERT_EQ(mapGetStreamTitle(engine_.get(), small, sizeof small), 1);
   EXPECT_EQ(std::string(small), std::string(GetParam().expected).substr(0, 7)) << "cut to the buffer";
-  mapStop(engine_);
-  EXPECT_EQ(mapGetStreamTitle(engine_, title, sizeof title), 0);
+  mapStop(engine_.get());
+  EXPECT_EQ(mapGetStreamTitle(engine_.get(), title, sizeof title), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,7 +200,7 @@ class StreamStop : public StreamControl, public ::testing::WithParamInterface<St
 
 TEST_P(StreamStop, EndsTheRunWithinASecond) {
   // The prebuffer lets the held cases fill a little and then wait.
-  setStreaming(engine_, 32, 16);
+  setStreaming(engine_.get(), 32, 16);
   // Sanitizer runtimes start a helper thread with the first thread created.
   std::thread([] {}).join();
   const size_t threadsBefore = threadCount();
@@ -211,14 +210,14 @@ TEST_P(StreamStop, EndsTheRunWithinASecond) {
     const std::string url = GetParam().serve(server, hole);
     if (url.empty()) GTEST_SKIP() << "connects to a full accept queue fail at once here";
     play(url);
-    ASSERT_TRUE(notes_.waitFor([&] { return GetParam().arrived(engine_, server); }));
-    EXPECT_NE(mapGetState(engine_), PLAY_STOPPED);
+    ASSERT_TRUE(notes_.waitFor([&] { return GetParam().arrived(engine_.get(), server); }));
+    EXPECT_NE(mapGetState(engine_.get()), PLAY_STOPPED);
     const auto started = Clock::now();
-    mapStop(engine_);
+    mapStop(engine_.get());
     const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - started);
     EXPECT_LT(took.count(), 1000);
-    EXPECT_EQ(mapGetState(engine_), PLAY_STOPPED);
-    EXPECT_EQ(mapGetStreamPhase(engine_), STREAM_READY);
+    EXPECT_EQ(mapGetState(engine_.get()), PLAY_STOPPED);
+    EXPECT_EQ(mapGetStreamPhase(engine_.get()), STREAM_READY);
     EXPECT_EQ(notes_.stopFlag(), 0) << "a stop is no error";
     EXPECT_EQ(notes_.stateSequence().back(), PLAY_STOPPED);
   }

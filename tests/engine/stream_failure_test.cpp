@@ -57,22 +57,21 @@ TEST_P(RadioFailure, RunEndsWithTheErrorFlagAndSaysWhy) {
   const std::string address = c.address(world);
   if (address.empty()) GTEST_SKIP() << "could not make a connect hang here";
 
-  PlayerEngine* engine = new PlayerEngine(net::HttpStreamReader::Timeouts{2000, 400});
   Notifications notes;
   const NotifyTarget target = notes.target();
-  mapSetNotifyWindow(engine, &target);
+  const EngineHandle engine = createQuickStreamEngine();
+  mapSetNotifyWindow(engine.get(), &target);
   if (c.refusedAtOpen) {
-    EXPECT_EQ(mapOpenStream(engine, address.c_str()), 0);
+    EXPECT_EQ(mapOpenStream(engine.get(), address.c_str()), 0);
   } else {
-    ASSERT_EQ(mapOpenStream(engine, address.c_str()), 1);
-    ASSERT_EQ(mapPlay(engine), 1);
+    ASSERT_EQ(mapOpenStream(engine.get(), address.c_str()), 1);
+    ASSERT_EQ(mapPlay(engine.get()), 1);
     ASSERT_TRUE(notes.waitForState(PLAY_STOPPED));
     EXPECT_EQ(notes.stopFlag(), 1);
   }
   char text[MAP_TEXT_BYTES] = {};
-  EXPECT_EQ(mapGetLastError(engine, text, sizeof text), c.code);
+  EXPECT_EQ(mapGetLastError(engine.get(), text, sizeof text), c.code);
   EXPECT_EQ(std::string(text), c.text);
-  mapDestroy(engine);
 }
 
 INSTANTIATE_TEST_SUITE_P(

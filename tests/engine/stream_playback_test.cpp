@@ -22,20 +22,19 @@ class StreamRun : public ::testing::Test {
  protected:
   void SetUp() override {
     out_ = renderTarget();
-    engine_ = mapCreate();
+    engine_ = createQuickStreamEngine();
     target_ = notes_.target();
-    mapSetNotifyWindow(engine_, &target_);
-    setOutput(engine_, 500, 10);
+    mapSetNotifyWindow(engine_.get(), &target_);
+    setOutput(engine_.get(), 500, 10);
     // The pool holds a whole fixture, and playback starts once it has all
     // arrived, so the decoder never catches up with the network thread.
-    setStreaming(engine_, 128, 128);
+    setStreaming(engine_.get(), 128, 128);
   }
-  void TearDown() override { mapDestroy(engine_); }
 
   // Plays the server's stream to its end; the output as the device got it.
   WavFile playToEnd(const std::string& path = "/stream") {
-    EXPECT_EQ(mapOpenStream(engine_, server_.url(path).c_str()), 1);
-    EXPECT_EQ(mapPlay(engine_), 1);
+    EXPECT_EQ(mapOpenStream(engine_.get(), server_.url(path).c_str()), 1);
+    EXPECT_EQ(mapPlay(engine_.get()), 1);
     EXPECT_TRUE(notes_.waitForState(PLAY_STOPPED));
     return readWavFile(out_);
   }
@@ -43,7 +42,7 @@ class StreamRun : public ::testing::Test {
   ScriptedHttpServer server_;
   Notifications notes_;
   NotifyTarget target_{};
-  PlayerEngine* engine_ = nullptr;
+  EngineHandle engine_;
   std::string out_;
 };
 
@@ -56,7 +55,7 @@ TEST_F(StreamRun, MpegOverIcyPlaysWhatTheFileDecodesTo) {
   EXPECT_EQ(notes_.titles(), std::vector<std::string>{"Song of the Hour"}) << "the reader's title";
 
   StreamInfo info{};
-  mapGetStreamInfo(engine_, &info);
+  mapGetStreamInfo(engine_.get(), &info);
   EXPECT_EQ(info.mpegVersion, 1);
   EXPECT_EQ(info.mpegLayer, 3);
   EXPECT_EQ(info.channels, 2);
@@ -64,11 +63,11 @@ TEST_F(StreamRun, MpegOverIcyPlaysWhatTheFileDecodesTo) {
   EXPECT_EQ(info.bitrate, 128);
   EXPECT_EQ(info.duration, 0);
   char name[64], genre[64], url[64];
-  ASSERT_EQ(mapGetStationInfo(engine_, name, genre, url, sizeof name), 1);
+  ASSERT_EQ(mapGetStationInfo(engine_.get(), name, genre, url, sizeof name), 1);
   EXPECT_STREQ(name, "Test Radio");
   EXPECT_STREQ(genre, "Chamber");
   EXPECT_STREQ(url, "http://radio.example/");
-  EXPECT_EQ(mapGetStreamPhase(engine_), STREAM_READY) << "the run has ended";
+  EXPECT_EQ(mapGetStreamPhase(engine_.get()), STREAM_READY) << "the run has ended";
   const auto requests = server_.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_NE(requests[0].find("GET /stream HTTP/1.0\r\n"), std::string::npos);
@@ -113,7 +112,7 @@ TEST_P(StreamPrefix, MpegIsFoundBehindTagsAndJunk) {
   const WavFile got = playToEnd();
   if (!c.plays) {
     EXPECT_EQ(notes_.stopFlag(), 1) << "no frame pair in the first 4096 bytes";
-    EXPECT_EQ(mapGetPosition(engine_), 0);
+    EXPECT_EQ(mapGetPosition(engine_.get()), 0);
     return;
   }
   EXPECT_EQ(notes_.stopFlag(), 0);
@@ -145,7 +144,7 @@ class StreamShort : public StreamRun, public ::testing::WithParamInterface<Short
 
 TEST_P(StreamShort, PlaysToItsEndWithoutAnError) {
   const ShortCase& c = GetParam();
-  setStreaming(engine_, 32, 32);
+  setStreaming(engine_.get(), 32, 32);
   std::string bytes = fileBytes(fixturePath(c.fixture));
   if (c.keepBytes != 0) bytes.resize(c.keepBytes);
   ASSERT_LT(bytes.size(), 32u * 2048u);
@@ -188,7 +187,7 @@ TEST_P(StreamVorbis, PostsEachLogicalStreamsTitleAndPlaysItAll) {
       << "a chained stream goes on in the same run";
   EXPECT_EQ(notes_.stopFlag(), 0);
   char title[256] = "unchanged";
-  EXPECT_EQ(mapGetStreamTitle(engine_, title, sizeof title), 0) << "titles are forgotten when the run ends";
+  EXPECT_EQ(mapGetStreamTitle(engine_.get(), title, sizeof title), 0) << "titles are forgotten when the run ends";
 
   // Tremor's own file decoding of the same bytes, links included.
   const PlainVorbis plain = plainOvRead(fixturePath(c.fixture));
@@ -215,11 +214,11 @@ TEST_F(StreamRun, ChainedStreamOfAnotherFormatReopensTheOutput) {
   const std::string folder = freshFolder("chain");
   OutputSwitchWatch watch(*engine_, notes_, folder + "/first.wav", folder + "/second.wav");
   const NotifyTarget target = watch.target();
-  mapSetNotifyWindow(engine_, &target);
-  ASSERT_EQ(mapOpenStream(engine_, server_.url("/stream").c_str()), 1);
-  ASSERT_EQ(mapPlay(engine_), 1);
+  mapSetNotifyWindow(engine_.get(), &target);
+  ASSERT_EQ(mapOpenStream(engine_.get(), server_.url("/stream").c_str()), 1);
+  ASSERT_EQ(mapPlay(engine_.get()), 1);
   ASSERT_TRUE(watch.waitForReopen());
-  EXPECT_EQ(mapGetPosition(engine_), 1000) << "the second song starts at 1 s";
+  EXPECT_EQ(mapGetPosition(engine_.get()), 1000) << "the second song starts at 1 s";
   watch.release();
   ASSERT_TRUE(notes_.waitForState(PLAY_STOPPED));
   EXPECT_EQ(notes_.stateSequence(), (std::vector<int>{PLAY_STARTING, PLAY_PLAYING, PLAY_STOPPED}));
@@ -241,7 +240,7 @@ TEST_F(StreamRun, ChainedStreamOfAnotherFormatReopensTheOutput) {
   EXPECT_TRUE(second.samples16() == std::vector<int16_t>(firstEnd, plain.pcm.end()));
 
   StreamInfo info{};
-  mapGetStreamInfo(engine_, &info);
+  mapGetStreamInfo(engine_.get(), &info);
   EXPECT_EQ(info.channels, 1) << "the stream's format is the current link's";
   EXPECT_EQ(info.sampleRate, 22050);
 }
@@ -258,7 +257,7 @@ struct FailureCase {
 class StreamFailure : public StreamRun, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(StreamFailure, EndsTheRunWithTheErrorFlag) {
-  setStreaming(engine_, 32, 4);
+  setStreaming(engine_.get(), 32, 4);
   server_.setScript(GetParam().script());
   playToEnd();
   const std::vector<int> states = GetParam().reachesTheLoop
@@ -267,8 +266,8 @@ TEST_P(StreamFailure, EndsTheRunWithTheErrorFlag) {
   EXPECT_EQ(notes_.stateSequence(), states);
   EXPECT_EQ(notes_.stopFlag(), 1);
   EXPECT_EQ(server_.connectionCount(), 1u);
-  EXPECT_EQ(mapGetStreamPhase(engine_), STREAM_READY);
-  EXPECT_EQ(mapGetState(engine_), PLAY_STOPPED);
+  EXPECT_EQ(mapGetStreamPhase(engine_.get()), STREAM_READY);
+  EXPECT_EQ(mapGetState(engine_.get()), PLAY_STOPPED);
 }
 
 std::string noSyncBytes(size_t n) {
@@ -280,7 +279,7 @@ std::string noSyncBytes(size_t n) {
 INSTANTIATE_TEST_SUITE_P(
     Stream, StreamFailure,
     ::testing::Values(
-        FailureCase{"HeadStallsLongerThanFiveSeconds", [] { return ServerScript().send("HTTP/1.0 200 OK\r\n").stall(); }},
+        FailureCase{"HeadStallsPastTheReceiveLimit", [] { return ServerScript().send("HTTP/1.0 200 OK\r\n").stall(); }},
         FailureCase{"AcceptsAndNeverAnswers", [] { return ServerScript().stall(); }},
         FailureCase{"EndlessHead",
                     [] { return ServerScript().send("HTTP/1.0 200 OK\r\n").repeat("X-Padding: aaaaaaaa\r\n", 1 << 20); }},
@@ -299,8 +298,8 @@ TEST_F(StreamRun, RefusedConnectionEndsWithTheErrorFlag) {
     ScriptedHttpServer gone;
     url = gone.url("/");
   }
-  ASSERT_EQ(mapOpenStream(engine_, url.c_str()), 1);
-  ASSERT_EQ(mapPlay(engine_), 1);
+  ASSERT_EQ(mapOpenStream(engine_.get(), url.c_str()), 1);
+  ASSERT_EQ(mapPlay(engine_.get()), 1);
   ASSERT_TRUE(notes_.waitForState(PLAY_STOPPED));
   EXPECT_EQ(notes_.stopFlag(), 1);
 }
@@ -321,7 +320,7 @@ TEST_P(StreamDry, RadioReconnectsAndDownloadEnds) {
   const std::string file = fileBytes(fixturePath(kCbr128));  // 16 blocks
   // The prebuffer takes the whole file, so the second connection starts
   // playing only once all of it has arrived.
-  setStreaming(engine_, 128, 16);
+  setStreaming(engine_.get(), 128, 16);
   const std::string head = c.icy ? icyHead() : plainHead();
   server_.setScripts({ServerScript().send(head + file + file.substr(0, file.size() / 2)).stall(),
                       ServerScript().send(head + file)});
@@ -352,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StreamRun, FailedReconnectEndsWithTheErrorFlag) {
   const std::string file = fileBytes(fixturePath(kCbr128));
-  setStreaming(engine_, 128, 16);
+  setStreaming(engine_.get(), 128, 16);
   server_.setScripts({ServerScript().send(icyHead() + file + file).stall(),
                       ServerScript().send(ScriptedHttpServer::head("HTTP/1.0 503 Busy"))});
   playToEnd();

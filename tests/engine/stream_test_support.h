@@ -9,14 +9,20 @@
 #include <string>
 
 #include "engine/map.h"
+#include "engine/player_engine.h"
 #include "tests/engine/notifications.h"
 #include "tests/platform/test_home.h"
+#include "tests/support/engine_handle.h"
 #include "tests/support/icy_body.h"
+#include "tests/support/network_timeouts.h"
 #include "tests/support/scripted_http_server.h"
 #include "tests/support/thread_count.h"
 #include "tests/support/wav_file.h"
 
 namespace cadenzo::test {
+
+// An engine whose stream reader gives up on a stalled server within a second.
+inline EngineHandle createQuickStreamEngine() { return EngineHandle(new PlayerEngine(quickTimeouts())); }
 
 inline std::string fixturePath(const std::string& name) { return std::string(CADENZO_FIXTURES) + "/" + name; }
 
@@ -70,14 +76,14 @@ inline void setOutput(PlayerEngine* engine, int32_t bufferLenMs, int32_t prebuff
 // What the engine plays from a local file (through mapOpenFile).
 inline WavFile decodeLocally(const std::string& path) {
   const std::string out = renderTarget();
-  PlayerEngine* engine = mapCreate();
+  const EngineHandle engine = createEngine();
   Notifications notes;
   const NotifyTarget target = notes.target();
-  mapSetNotifyWindow(engine, &target);
-  setOutput(engine, 500, 10);
+  mapSetNotifyWindow(engine.get(), &target);
+  setOutput(engine.get(), 500, 10);
   WavFile wav;
-  if (mapOpenFile(engine, path.c_str()) && mapPlay(engine) && notes.waitForState(PLAY_STOPPED)) wav = readWavFile(out);
-  mapDestroy(engine);
+  if (mapOpenFile(engine.get(), path.c_str()) && mapPlay(engine.get()) && notes.waitForState(PLAY_STOPPED))
+    wav = readWavFile(out);
   return wav;
 }
 

@@ -11,13 +11,11 @@
 #include "engine/map.h"
 #include "net/http_stream_reader.h"
 #include "tests/net/icy_stream.h"
+#include "tests/support/network_timeouts.h"
 #include "tests/support/scripted_http_server.h"
 #include "tests/support/thread_count.h"
 
 namespace cadenzo::test {
-
-// Timeouts short enough for stalls and silent servers to fail fast.
-inline net::HttpStreamReader::Timeouts quickTimeouts() { return {2000, 400}; }
 
 // Collects WM_MAP_TITLE texts, copying each inside post() as a window must.
 class TitleCollector {

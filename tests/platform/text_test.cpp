@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/legacy_text.h"
+#include "tests/support/utf8_locale.h"
 
 namespace cadenzo::platform {
 namespace {
@@ -234,17 +235,7 @@ const std::string kGermanLyrics =
     "[00:01.00]„Über den Fluss“ – so heißt das Lied\n[00:05.00]Die Mädchen tanzen, müde und schön\n";
 
 // Runs with a chosen global locale and puts the previous one back.
-class AnsiText : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = std::setlocale(LC_ALL, nullptr);
-    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
-  }
-  void TearDown() override { std::setlocale(LC_ALL, saved_.c_str()); }
-
- private:
-  std::string saved_;
-};
+class AnsiText : public test::Utf8LocaleTest {};
 
 struct AnsiCase {
   const char* name;

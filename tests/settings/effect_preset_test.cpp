@@ -10,6 +10,7 @@
 
 #include "platform/atomic_file.h"
 #include "tests/platform/test_home.h"
+#include "tests/support/engine_handle.h"
 
 namespace cadenzo::settings {
 namespace {
@@ -34,7 +35,7 @@ class EffectPresetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("CADENZO_AUDIO", "null", 1);
-    engine_.reset(mapCreate());
+    engine_ = test::createEngine();
     ASSERT_NE(engine_, nullptr);
     // A known, non-default starting point so "kept" is visible.
     EqualizerSettings equalizer{0, 20, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}};
@@ -52,10 +53,7 @@ class EffectPresetTest : public ::testing::Test {
     return path;
   }
 
-  struct Destroy {
-    void operator()(PlayerEngine* engine) const { mapDestroy(engine); }
-  };
-  std::unique_ptr<PlayerEngine, Destroy> engine_;
+  test::EngineHandle engine_;
 };
 
 TEST_F(EffectPresetTest, RefusedFilesChangeNothing) {

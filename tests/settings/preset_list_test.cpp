@@ -12,6 +12,7 @@
 #include "platform/atomic_file.h"
 #include "settings/effect_preset.h"
 #include "tests/platform/test_home.h"
+#include "tests/support/engine_handle.h"
 
 namespace cadenzo::settings {
 namespace {
@@ -57,7 +58,7 @@ TEST(ShippedPresets, AreFoundBesideTheProgramAndAllRead) {
 
 TEST(ShippedPresets, ShapeTheBandsTheirNamesPromise) {
   setenv("CADENZO_AUDIO", "null", 1);
-  std::unique_ptr<PlayerEngine, void (*)(PlayerEngine*)> engine(mapCreate(), mapDestroy);
+  const test::EngineHandle engine = test::createEngine();
   ASSERT_NE(engine, nullptr);
   const auto presets = listPresets();
   auto apply = [&](const std::string& name) {

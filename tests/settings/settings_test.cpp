@@ -14,6 +14,7 @@
 #include "engine/map.h"
 #include "platform/registry.h"
 #include "tests/platform/test_home.h"
+#include "tests/support/engine_handle.h"
 #include "tests/support/deep_registry_key.h"
 
 namespace cadenzo::settings {
@@ -164,17 +165,12 @@ const RegistryValue& defaultOf(const std::string& name) {
   throw std::logic_error("no such value " + name);
 }
 
-struct EngineDeleter {
-  void operator()(PlayerEngine* e) const { mapDestroy(e); }
-};
-using EngineHandle = std::unique_ptr<PlayerEngine, EngineDeleter>;
-
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = test::freshFolder("settings");
     path_ = folder_ + "/registry.reg";
-    engine_.reset(mapCreate());
+    engine_ = test::createEngine();
     ASSERT_NE(engine_, nullptr);
   }
 
@@ -198,7 +194,7 @@ class SettingsTest : public ::testing::Test {
 
   std::string folder_;
   std::string path_;
-  EngineHandle engine_;
+  test::EngineHandle engine_;
 };
 
 TEST_F(SettingsTest, FirstRunSavesEveryValueWithItsDefaultAndReloadsThem) {
@@ -227,7 +223,7 @@ TEST_F(SettingsTest, FirstRunSavesEveryValueWithItsDefaultAndReloadsThem) {
   EXPECT_TRUE(saved->valueNames(kBookmark).empty());
 
   // A second start reads back exactly what the first one wrote.
-  EngineHandle engine2(mapCreate());
+  const test::EngineHandle engine2 = test::createEngine();
   Settings again(engine2.get());
   again.load(*saved);
   RegistryStore second(folder_ + "/second.reg");
