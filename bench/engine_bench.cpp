@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "bench/bench_wave_file.h"
-#include "engine/map.h"
+#include "cadenzo/map.h"
 
 namespace {
 

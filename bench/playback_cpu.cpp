@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "bench/bench_wave_file.h"
-#include "engine/map.h"
+#include "cadenzo/map.h"
 
 namespace {
 double cpuSeconds() {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 #include "lyrics/lyrics_commands.h"
 #include "lyrics/lyrics_lookup.h"
 

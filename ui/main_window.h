@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 #include "lyrics/lyrics_store.h"
 #include "lyrics/lyrics_timeline.h"
 #include "lyrics/player_control.h"

@@ -18,7 +18,7 @@
 #include "skinforge/color_shape.h"
 #include "skinforge/kv_label.h"
 #include "skinforge/skin_builder_form.h"
-#include "tests/platform/test_home.h"
+#include "tests/support/test_home.h"
 #include "ui/skin.h"
 
 namespace cadenzo::skinforge {

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <cstring>
 
-#include "tests/platform/test_home.h"
+#include "tests/support/test_home.h"
 #include "ui/command_ids.h"
 #include "ui/single_instance.h"
 
