@@ -14,11 +14,7 @@ namespace cadenzo::skinforge {
 namespace {
 
 TEST_F(SkinBuilderFormTest, ThePlayerReadsTheSkinTheFormSaved) {
-  useFlatStrips();
-  for (const auto& c : kColorControls) chooseColorOf(c.control, c.color);
-  const QString out = QString::fromStdString(test::freshFolder("saved"));
-  dialogs_->saveFiles.push_back(out + "/mine.osk");
-  form_->saveAction()->trigger();
+  const QString out = saveColouredSkin();
   ASSERT_TRUE(dialogs_->errors.isEmpty());
   const std::string skinPath = (out + "/mine.osk").toStdString();
   ASSERT_TRUE(QFile::exists(out + "/mine.osk"));

@@ -85,6 +85,26 @@ QColor numberColor(int cell) { return QColor(200, 10 + cell * 20, 0); }
 QColor repeatColor(int cell) { return QColor(60 + cell * 60, 0, 200); }
 const QColor kPlainBackground(30, 40, 50);
 
+// Every colour control with a colour of its own, and which key it writes.
+const struct {
+  const char* control;
+  SkinColorKey key;
+  QColor color;
+} kColorControls[] = {
+    {"PeekAboveColorLabel", SkinColorKey::PeekL, QColor(11, 1, 1)},
+    {"PeekBelowColorLabel", SkinColorKey::PeekR, QColor(12, 2, 2)},
+    {"HighLightLyricsLabel", SkinColorKey::LyricsHighLight, QColor(13, 3, 3)},
+    {"NormalLyricsLabel", SkinColorKey::Lyrics, QColor(14, 4, 4)},
+    {"TvShape", SkinColorKey::PlaylistBack, QColor(15, 5, 5)},
+    {"TvLabel", SkinColorKey::PlaylistText, QColor(16, 6, 6)},
+    {"SeekLabel", SkinColorKey::Seek, QColor(17, 7, 7)},
+    {"MarkLabel", SkinColorKey::BMarkBack, QColor(18, 8, 8)},
+    {"HighlightMarkLabel", SkinColorKey::BMark, QColor(19, 9, 9)},
+    {"TitleColorLabel", SkinColorKey::Title, QColor(20, 10, 10)},
+    {"LyricsShape", SkinColorKey::Disp, QColor(21, 11, 11)},
+    {"InfoColorlabel", SkinColorKey::Info, QColor(22, 12, 255)},
+};
+
 class SkinBuilderFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -131,32 +151,21 @@ class SkinBuilderFormTest : public ::testing::Test {
     browse("RepeatButton", writeBitmap("repeat.bmp", flatStrip({10, 7}, 3, repeatColor)));
   }
 
+  // Flat strips and a colour of its own for every control, saved through the
+  // form as mine.osk in a fresh folder; returns the folder.
+  QString saveColouredSkin() {
+    useFlatStrips();
+    for (const auto& c : kColorControls) chooseColorOf(c.control, c.color);
+    const QString out = QString::fromStdString(test::freshFolder("saved"));
+    dialogs_->saveFiles.push_back(out + "/mine.osk");
+    form_->saveAction()->trigger();
+    return out;
+  }
+
   QString folder_;
   FakeDialogs* dialogs_ = nullptr;
   std::unique_ptr<TSkinBuilderForm> form_;
 };
-
-
-// Every colour control with a colour of its own, and which key it writes.
-const struct {
-  const char* control;
-  SkinColorKey key;
-  QColor color;
-} kColorControls[] = {
-    {"PeekAboveColorLabel", SkinColorKey::PeekL, QColor(11, 1, 1)},
-    {"PeekBelowColorLabel", SkinColorKey::PeekR, QColor(12, 2, 2)},
-    {"HighLightLyricsLabel", SkinColorKey::LyricsHighLight, QColor(13, 3, 3)},
-    {"NormalLyricsLabel", SkinColorKey::Lyrics, QColor(14, 4, 4)},
-    {"TvShape", SkinColorKey::PlaylistBack, QColor(15, 5, 5)},
-    {"TvLabel", SkinColorKey::PlaylistText, QColor(16, 6, 6)},
-    {"SeekLabel", SkinColorKey::Seek, QColor(17, 7, 7)},
-    {"MarkLabel", SkinColorKey::BMarkBack, QColor(18, 8, 8)},
-    {"HighlightMarkLabel", SkinColorKey::BMark, QColor(19, 9, 9)},
-    {"TitleColorLabel", SkinColorKey::Title, QColor(20, 10, 10)},
-    {"LyricsShape", SkinColorKey::Disp, QColor(21, 11, 11)},
-    {"InfoColorlabel", SkinColorKey::Info, QColor(22, 12, 255)},
-};
-
 
 }  // namespace
 }  // namespace cadenzo::skinforge

@@ -214,11 +214,7 @@ std::vector<std::string> keysOf(const std::string& path) {
 }
 
 TEST_F(SkinBuilderFormTest, SaveThenOpenRoundTrip) {
-  useFlatStrips();
-  for (const auto& c : kColorControls) chooseColorOf(c.control, c.color);
-  const QString out = QString::fromStdString(test::freshFolder("saved"));
-  dialogs_->saveFiles.push_back(out + "/mine.osk");
-  form_->saveAction()->trigger();
+  const QString out = saveColouredSkin();
   EXPECT_EQ(dialogs_->filters.back(), "Orvena Skin(*.osk)");
   EXPECT_EQ(dialogs_->saveSuffix, "osk");
   EXPECT_TRUE(dialogs_->errors.isEmpty());
