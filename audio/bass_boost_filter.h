@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/map.h"
+#include "cadenzo/records.h"
 #include "platform/sync.h"
 
 namespace cadenzo::audio {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/map.h"
+#include "cadenzo/records.h"
 #include "platform/sync.h"
 
 namespace cadenzo::audio {

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/map.h"
+#include "cadenzo/records.h"
 
 namespace cadenzo::audio {
 

@@ -2,7 +2,7 @@
 // the equalizer at settings that make them work on every sample.
 #pragma once
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 
 namespace cadenzo::bench {
 

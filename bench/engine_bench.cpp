@@ -10,7 +10,7 @@
 
 #include "bench/bench_effects.h"
 #include "bench/bench_wave_file.h"
-#include "engine/map.h"
+#include "cadenzo/map.h"
 
 namespace {
 

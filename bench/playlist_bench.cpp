@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 #include "playlist/playlist_model.h"
 #include "settings/settings.h"
 #include "tests/support/wave_builder.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "decoders/genre_table.h"
-#include "engine/file_reader.h"
+#include "platform/file_reader.h"
 #include "platform/text.h"
 
 namespace cadenzo::decoders {
@@ -55,10 +55,10 @@ void storeField(const std::string& utf8, char16_t* out) {
 
 bool readId3v1(const std::string& path, TagInfo& tag) {
   std::memset(&tag, 0, kTagBytes);
-  engine::FileReader reader;
+  platform::FileReader reader;
   if (!reader.open(path)) return false;
   const int64_t size = reader.size();
-  if (size < kTagBytes || reader.seek(size - kTagBytes, engine::FileReader::kFromBegin) == engine::FileReader::kSeekFailed)
+  if (size < kTagBytes || reader.seek(size - kTagBytes, platform::FileReader::kFromBegin) == platform::FileReader::kSeekFailed)
     return false;
   uint8_t block[kTagBytes];
   uint32_t got = 0;

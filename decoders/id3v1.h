@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/map.h"
+#include "cadenzo/records.h"
 
 namespace cadenzo::decoders {
 

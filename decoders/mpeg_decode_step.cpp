@@ -1,6 +1,6 @@
 #include "decoders/mpeg_decode_step.h"
 
-#include "engine/player_engine.h"
+#include "cadenzo/decode_loop.h"
 
 namespace cadenzo::decoders {
 namespace {
@@ -18,12 +18,12 @@ bool resynchronise(const MpegHeader& stream, const uint8_t* buffer, uint32_t len
 
 }  // namespace
 
-MpegStepResult mpegDecodeStep(PlayerEngine& engine, MpegDecoderHolder& holder, const MpegHeader& stream,
+MpegStepResult mpegDecodeStep(engine::DecodeLoop& loop, MpegDecoderHolder& holder, const MpegHeader& stream,
                               const uint8_t* buffer, uint32_t length, uint32_t& consumed) {
   bool partial = false;
-  while (!engine.stopRequested()) {
+  while (!loop.stopRequested()) {
     uint32_t room = 0;
-    uint8_t* out = engine.blockSpace(room);
+    uint8_t* out = loop.blockSpace(room);
     if (out == nullptr) return MpegStepResult::kInterrupted;
     uint32_t n = 0;
     if (!partial) {
@@ -39,7 +39,7 @@ MpegStepResult mpegDecodeStep(PlayerEngine& engine, MpegDecoderHolder& holder, c
       case MpegDecoder::kFrameDone:
       case MpegDecoder::kOutputFull:
         consumed += used;
-        engine.produced(written);
+        loop.produced(written);
         partial = result == MpegDecoder::kOutputFull;
         break;
       case MpegDecoder::kUnrecoverable:

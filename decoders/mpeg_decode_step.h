@@ -4,10 +4,9 @@
 
 #include <cstdint>
 
+#include "cadenzo/decode_loop.h"
 #include "decoders/mpeg_decoder.h"
 #include "decoders/mpeg_header.h"
-
-struct PlayerEngine;
 
 namespace cadenzo::decoders {
 
@@ -20,7 +19,7 @@ enum class MpegStepResult {
 // (version, layer and rate) from buffer[consumed, length) into output blocks
 // of stream.channels channels, resynchronising byte by byte over garbage.
 // `consumed` starts at 0 and ends at the first byte not used.
-MpegStepResult mpegDecodeStep(PlayerEngine& engine, MpegDecoderHolder& holder, const MpegHeader& stream,
+MpegStepResult mpegDecodeStep(engine::DecodeLoop& loop, MpegDecoderHolder& holder, const MpegHeader& stream,
                               const uint8_t* buffer, uint32_t length, uint32_t& consumed);
 
 }  // namespace cadenzo::decoders

@@ -11,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/map.h"
+#include "cadenzo/records.h"
 
 namespace cadenzo::decoders {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "cadenzo/decode_loop.h"
 #include "decoders/id3v1.h"
 #include "decoders/mpeg_decode_step.h"
-#include "engine/player_engine.h"
 
 namespace cadenzo::decoders {
 
@@ -58,13 +58,13 @@ void MpegFileDecoder::resetForSeek() {
   filled_ = 0;
 }
 
-void MpegFileDecoder::rewindAfterRun(PlayerEngine& engine) {
-  (void)engine;
-  reader_.seek(0, engine::FileReader::kFromBegin);
+void MpegFileDecoder::rewindAfterRun(engine::DecodeLoop& loop) {
+  (void)loop;
+  reader_.seek(0, platform::FileReader::kFromBegin);
   filled_ = 0;
 }
 
-engine::DecodeResult MpegFileDecoder::decodeLoop(PlayerEngine& engine) {
+engine::DecodeResult MpegFileDecoder::decodeLoop(engine::DecodeLoop& loop) {
   // Room for MAD_BUFFER_GUARD zero bytes after the last frame: libmad decodes
   // a frame only when that many bytes follow it.
   uint32_t capacity = kInputBytes;
@@ -87,8 +87,8 @@ engine::DecodeResult MpegFileDecoder::decodeLoop(PlayerEngine& engine) {
     filled_ -= consumed;
   };
   bool atEnd = false;
-  while (!engine.stopRequested()) {
-    if (!engine.beginStep()) {
+  while (!loop.stopRequested()) {
+    if (!loop.beginStep()) {
       atEnd = false;  // a seek was handled; resetForSeek emptied the buffer
       continue;
     }
@@ -96,14 +96,14 @@ engine::DecodeResult MpegFileDecoder::decodeLoop(PlayerEngine& engine) {
     errno = 0;
     if (!reader_.read(input_.data() + filled_, capacity - filled_, got)) {
       if (errno != 0) {
-        engine.endStep();
+        loop.endStep();
         return engine::kDecodeError;
       }
       atEnd = true;
     } else if (got == 0) {
       atEnd = true;
     }
-    engine.endStep();
+    loop.endStep();
     filled_ += got;
 
     uint32_t length = filled_;
@@ -112,8 +112,8 @@ engine::DecodeResult MpegFileDecoder::decodeLoop(PlayerEngine& engine) {
       length += MAD_BUFFER_GUARD;
     }
     uint32_t consumed = 0;
-    const MpegStepResult step = mpegDecodeStep(engine, holder_, layout_.format, input_.data(), length, consumed);
-    if (engine.tailReached()) return engine::kDecodeEnd;
+    const MpegStepResult step = mpegDecodeStep(loop, holder_, layout_.format, input_.data(), length, consumed);
+    if (loop.tailReached()) return engine::kDecodeEnd;
     if (step == MpegStepResult::kInterrupted) {
       keepUnconsumed(consumed);  // a stop ends the loop; a seek is handled by the next step
       continue;

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "cadenzo/local_decoder.h"
 #include "decoders/mpeg_decoder.h"
 #include "decoders/mpeg_stream.h"
-#include "engine/file_reader.h"
-#include "engine/local_decoder.h"
+#include "platform/file_reader.h"
 
 namespace cadenzo::decoders {
 
@@ -33,8 +33,8 @@ class MpegFileDecoder : public engine::LocalDecoder {
   void endRun() override { holder_.destroy(); }
   bool seek(uint64_t targetFrame, uint64_t& landedFrame) override;
   void resetForSeek() override;
-  engine::DecodeResult decodeLoop(PlayerEngine& engine) override;
-  void rewindAfterRun(PlayerEngine& engine) override;
+  engine::DecodeResult decodeLoop(engine::DecodeLoop& loop) override;
+  void rewindAfterRun(engine::DecodeLoop& loop) override;
   bool probe(const std::string& path) override { return isMpegFile(path); }
   // The ID3v1 tag at the end of the open file, or of any MPEG file.
   bool readTag(TagInfo& tag) override;
@@ -43,7 +43,7 @@ class MpegFileDecoder : public engine::LocalDecoder {
   const MpegLayout& layout() const { return layout_; }
 
  private:
-  engine::FileReader reader_;
+  platform::FileReader reader_;
   std::string path_;              // written by open/close only
   MpegLayout layout_;             // written by open/close only
   bool scanCompletely_ = false;   // user interface thread

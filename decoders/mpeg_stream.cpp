@@ -8,7 +8,7 @@
 
 namespace cadenzo::decoders {
 
-using engine::FileReader;
+using platform::FileReader;
 using platform::CriticalSectionScope;
 
 namespace {

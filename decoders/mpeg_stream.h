@@ -7,7 +7,7 @@
 #include <string>
 
 #include "decoders/mpeg_header.h"
-#include "engine/file_reader.h"
+#include "platform/file_reader.h"
 
 namespace cadenzo::decoders {
 
@@ -30,16 +30,16 @@ bool isMpegFile(const std::string& path);
 // Searches from the reader's position for the first three bytes that pass
 // looksLikeSync; leaves the reader there and returns the position, or
 // FileReader::kSeekFailed at the end of the file. Holds the reader's lock.
-int64_t findSync(engine::FileReader& reader);
+int64_t findSync(platform::FileReader& reader);
 // The same, but the sync must also carry this version and layer.
-int64_t findSyncLike(engine::FileReader& reader, int32_t version, int32_t layer);
+int64_t findSyncLike(platform::FileReader& reader, int32_t version, int32_t layer);
 
 // Quick open (scanCompletely false) or complete scan of an open reader; leaves
 // the reader at 0. False when no confirmed frame pair exists or a read fails.
-bool openMpegStream(engine::FileReader& reader, bool scanCompletely, MpegLayout& layout);
+bool openMpegStream(platform::FileReader& reader, bool scanCompletely, MpegLayout& layout);
 
 // Moves the reader to the frame holding targetFrame (the seek of the MPEG
 // kind). On failure the reader is back where it was. Holds the reader's lock.
-bool seekMpegStream(engine::FileReader& reader, const MpegLayout& layout, bool scanCompletely, uint64_t targetFrame);
+bool seekMpegStream(platform::FileReader& reader, const MpegLayout& layout, bool scanCompletely, uint64_t targetFrame);
 
 }  // namespace cadenzo::decoders

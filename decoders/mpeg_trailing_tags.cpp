@@ -4,7 +4,7 @@
 
 namespace cadenzo::decoders {
 
-using engine::FileReader;
+using platform::FileReader;
 
 namespace {
 

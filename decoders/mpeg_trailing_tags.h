@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "engine/file_reader.h"
+#include "platform/file_reader.h"
 
 namespace cadenzo::decoders {
 
 // Where the audio that starts at audioStart ends: fileSize less the trailing
 // tags found. A tag that would reach before audioStart is not one. Moves the
 // reader; the caller holds its lock.
-int64_t audioEndBeforeTags(engine::FileReader& reader, int64_t fileSize, int64_t audioStart);
+int64_t audioEndBeforeTags(platform::FileReader& reader, int64_t fileSize, int64_t audioStart);
 
 }  // namespace cadenzo::decoders

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/map.h"
+#include "cadenzo/records.h"
 
 struct vorbis_comment;  // Tremor's, <tremor/ivorbiscodec.h>
 

@@ -4,9 +4,9 @@
 #include <climits>
 #include <cstdio>
 
+#include "cadenzo/decode_loop.h"
 #include "decoders/vorbis_source.h"
 #include "decoders/vorbis_tag.h"
-#include "engine/player_engine.h"
 
 namespace cadenzo::decoders {
 
@@ -105,52 +105,52 @@ bool VorbisFileDecoder::seek(uint64_t targetFrame, uint64_t& landedFrame) {
   return true;
 }
 
-void VorbisFileDecoder::rewindAfterRun(PlayerEngine& engine) {
-  if (open_ && ov_pcm_seek(&file_, 0) == 0) engine.requestSeekReset();
+void VorbisFileDecoder::rewindAfterRun(engine::DecodeLoop& loop) {
+  if (open_ && ov_pcm_seek(&file_, 0) == 0) loop.requestSeekReset();
 }
 
-engine::DecodeResult VorbisFileDecoder::decodeLoop(PlayerEngine& engine) {
+engine::DecodeResult VorbisFileDecoder::decodeLoop(engine::DecodeLoop& loop) {
   if (!open_) return engine::kDecodeError;
-  while (!engine.stopRequested()) {
+  while (!loop.stopRequested()) {
     uint32_t room = 0;
-    uint8_t* space = engine.blockSpace(room);
+    uint8_t* space = loop.blockSpace(room);
     if (space == nullptr) continue;
     // Large blocks go out once less than kReadRoomBytes are free. Blocks that
     // are smaller than that to begin with (mono 16-bit at 11025 Hz and below)
     // would then never be read into, so those are filled to the end. ov_read
     // gives whole frames and 0 when not even one fits, which would read as
     // the end; the next link may have more channels than this one.
-    const bool smallBlocks = engine.output().blockSize() < kReadRoomBytes;
+    const bool smallBlocks = loop.outputBlockBytes() < kReadRoomBytes;
     if ((!smallBlocks && room < kReadRoomBytes) || room < links_.maxFrameBytes()) {
-      engine.flushBlock();
-      if (engine.tailReached()) return engine::kDecodeEnd;
+      loop.flushBlock();
+      if (loop.tailReached()) return engine::kDecodeEnd;
       continue;
     }
-    if (!engine.beginStep()) continue;
+    if (!loop.beginStep()) continue;
     const int request = static_cast<int>(std::min<uint32_t>(room, INT_MAX));
     int link = -1;
     const long got = ov_read(&file_, reinterpret_cast<char*>(space), request, &link);
     const vorbis_info* info = got > 0 ? ov_info(&file_, link) : nullptr;
-    engine.endStep();
+    loop.endStep();
     if (got < 0) return engine::kDecodeError;  // holes included
     if (got == 0) return engine::kDecodeEnd;
     if (info == nullptr) return engine::kDecodeError;
     const uint32_t bytes = static_cast<uint32_t>(std::min<long>(got, room));
-    if (info->channels != engine.outputChannels() || info->rate != engine.outputRate()) {
+    if (info->channels != loop.outputChannels() || info->rate != loop.outputRate()) {
       // The first PCM of a link in another format: kept aside while the
       // output reopens, then written to it. A seek or stop meanwhile makes
       // it stale.
       switchPcm_.assign(space, space + bytes);
-      switch (engine.switchOutputFormat(info->channels, static_cast<int32_t>(info->rate))) {
-        case PlayerEngine::FormatSwitch::kFailed: return engine::kDecodeError;
-        case PlayerEngine::FormatSwitch::kInterrupted: continue;
-        case PlayerEngine::FormatSwitch::kSwitched: break;
+      switch (loop.switchOutputFormat(info->channels, static_cast<int32_t>(info->rate))) {
+        case engine::DecodeLoop::FormatSwitch::kFailed: return engine::kDecodeError;
+        case engine::DecodeLoop::FormatSwitch::kInterrupted: continue;
+        case engine::DecodeLoop::FormatSwitch::kSwitched: break;
       }
-      (void)engine.writePcm(switchPcm_.data(), bytes);
+      (void)loop.writePcm(switchPcm_.data(), bytes);
     } else {
-      engine.produced(bytes);
+      loop.produced(bytes);
     }
-    if (engine.tailReached()) return engine::kDecodeEnd;
+    if (loop.tailReached()) return engine::kDecodeEnd;
   }
   return engine::kDecodeStopped;
 }

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "cadenzo/local_decoder.h"
 #include "decoders/vorbis_links.h"
-#include "engine/local_decoder.h"
 
 namespace cadenzo::decoders {
 
@@ -45,8 +45,8 @@ class VorbisFileDecoder : public engine::LocalDecoder {
   // Sample-exact within a link: landedFrame is where Tremor's decoder stands
   // afterwards. Frames count at the first link's rate throughout the chain.
   bool seek(uint64_t targetFrame, uint64_t& landedFrame) override;
-  engine::DecodeResult decodeLoop(PlayerEngine& engine) override;
-  void rewindAfterRun(PlayerEngine& engine) override;
+  engine::DecodeResult decodeLoop(engine::DecodeLoop& loop) override;
+  void rewindAfterRun(engine::DecodeLoop& loop) override;
   // isVorbisFile, and the file must hold samples: what open would refuse is
   // not called playable.
   bool probe(const std::string& path) override;

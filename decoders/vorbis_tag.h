@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/map.h"
+#include "cadenzo/records.h"
 
 struct vorbis_comment;  // Tremor's, <tremor/ivorbiscodec.h>
 

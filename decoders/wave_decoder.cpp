@@ -4,12 +4,12 @@
 #include <cerrno>
 #include <cmath>
 
-#include "engine/player_engine.h"
+#include "cadenzo/decode_loop.h"
 
 namespace cadenzo::decoders {
 
 using engine::DecodeResult;
-using engine::FileReader;
+using platform::FileReader;
 using platform::AcmStream;
 using platform::AcmStreamHeader;
 using platform::CriticalSectionScope;
@@ -101,12 +101,12 @@ void WaveDecoder::resetForSeek() {
   heldPcmBytes_ = 0;
 }
 
-void WaveDecoder::rewindAfterRun(PlayerEngine& engine) {
+void WaveDecoder::rewindAfterRun(engine::DecodeLoop& loop) {
   {
     CriticalSectionScope hold(reader_.lock());
     if (reader_.seek(layout_.dataStart, FileReader::kFromBegin) != FileReader::kSeekFailed) dataConsumed_ = 0;
   }
-  engine.requestSeekReset();
+  loop.requestSeekReset();
 }
 
 bool WaveDecoder::probe(const std::string& path) {
@@ -132,21 +132,21 @@ WaveDecoder::Read WaveDecoder::readData(uint8_t* buffer, uint32_t count, uint32_
   return Read::kData;
 }
 
-DecodeResult WaveDecoder::decodeLoop(PlayerEngine& engine) {
+DecodeResult WaveDecoder::decodeLoop(engine::DecodeLoop& loop) {
   if (!reader_.isOpen() || !acm_) return engine::kDecodeError;
-  while (!engine.stopRequested()) {
+  while (!loop.stopRequested()) {
     uint32_t room = 0;
-    uint8_t* space = engine.blockSpace(room);
+    uint8_t* space = loop.blockSpace(room);
     if (space == nullptr) continue;
-    if (!engine.beginStep()) continue;
+    if (!loop.beginStep()) continue;
     uint32_t produced = 0;
     const Step step = decodeStep(space, room, produced);
-    engine.endStep();
+    loop.endStep();
     if (step == Step::kError) return engine::kDecodeError;
     // Each step's block goes out at once, however full.
-    engine.produced(produced);
-    engine.flushBlock();
-    if (step == Step::kEnd || engine.tailReached()) return engine::kDecodeEnd;
+    loop.produced(produced);
+    loop.flushBlock();
+    if (step == Step::kEnd || loop.tailReached()) return engine::kDecodeEnd;
   }
   return engine::kDecodeStopped;
 }

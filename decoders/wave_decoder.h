@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
+#include "cadenzo/local_decoder.h"
 #include "decoders/wave_parser.h"
-#include "engine/file_reader.h"
-#include "engine/local_decoder.h"
 #include "platform/acm.h"
+#include "platform/file_reader.h"
 
 namespace cadenzo::decoders {
 
@@ -36,8 +36,8 @@ class WaveDecoder : public engine::LocalDecoder {
   // landedFrame is the first frame decoded from there.
   bool seek(uint64_t targetFrame, uint64_t& landedFrame) override;
   void resetForSeek() override;
-  engine::DecodeResult decodeLoop(PlayerEngine& engine) override;
-  void rewindAfterRun(PlayerEngine& engine) override;
+  engine::DecodeResult decodeLoop(engine::DecodeLoop& loop) override;
+  void rewindAfterRun(engine::DecodeLoop& loop) override;
   bool probe(const std::string& path) override;
 
   enum class Step { kMore, kEnd, kError };
@@ -59,7 +59,7 @@ class WaveDecoder : public engine::LocalDecoder {
   Read readData(uint8_t* buffer, uint32_t count, uint32_t unit, uint32_t& got, bool& exhausted);
   Step convertStep(uint8_t* out, uint32_t room, uint32_t& produced);
 
-  mutable engine::FileReader reader_;
+  mutable platform::FileReader reader_;
   WaveLayout layout_;                          // written by open/close only
   std::unique_ptr<platform::AcmStream> acm_;   // playback thread during a run
   uint32_t dataConsumed_ = 0;                  // guarded by reader_.lock()

@@ -6,7 +6,7 @@
 
 namespace cadenzo::decoders {
 
-using engine::FileReader;
+using platform::FileReader;
 using platform::WaveFormatEx;
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "engine/file_reader.h"
 #include "platform/acm.h"
+#include "platform/file_reader.h"
 
 namespace cadenzo::decoders {
 
@@ -43,12 +43,12 @@ bool suggestPcmTarget(const platform::WaveFormatEx& source, platform::WaveFormat
 // Content test: "RIFF", size, "WAVE", and the "fmt " chunk, found by the
 // same walk as parseWave's, holds a format with a PCM target. Moves the
 // reader.
-bool isWaveFile(engine::FileReader& reader);
+bool isWaveFile(platform::FileReader& reader);
 
 // Walks the chunks from the start of the file: "fmt " (any chunks before it
 // are skipped by their sizes), an optional "fact" directly after it, then a
 // byte-wise search for a "data" chunk of non-zero size. On success the reader
 // stands at dataStart. Never reads or allocates more than the file holds.
-bool parseWave(engine::FileReader& reader, WaveLayout& layout);
+bool parseWave(platform::FileReader& reader, WaveLayout& layout);
 
 }  // namespace cadenzo::decoders

@@ -1,5 +1,5 @@
 // The C facade: thin forwarding to PlayerEngine.
-#include "engine/map.h"
+#include "cadenzo/map.h"
 
 #include <cstring>
 #include <new>

@@ -20,17 +20,18 @@
 #include "audio/delay_effect.h"
 #include "audio/surround_effect.h"
 #include "audio/wave_output.h"
+#include "cadenzo/decode_loop.h"
+#include "cadenzo/error_reason.h"
+#include "cadenzo/local_decoder.h"
+#include "cadenzo/map.h"
 #include "decoders/mpeg_decoder.h"
 #include "decoders/vorbis_stream_decoder.h"
-#include "engine/error_reason.h"
-#include "engine/local_decoder.h"
-#include "engine/map.h"
 #include "engine/stream_format_sniffer.h"
 #include "engine/stream_plugin.h"
 #include "net/http_stream_reader.h"
 #include "platform/sync.h"
 
-struct PlayerEngine {
+struct PlayerEngine final : cadenzo::engine::DecodeLoop {
  public:
   using LocalDecoder = cadenzo::engine::LocalDecoder;
   using StreamPlugin = cadenzo::engine::StreamPlugin;
@@ -97,49 +98,21 @@ struct PlayerEngine {
   // Lets a caller hold off every command while it sequences several (re-entrant).
   cadenzo::platform::CriticalSection& commandLock() { return commandLock_; }
 
-  // --- Decode-loop services (playback thread only) ---
-  //
-  // The contract every kind's decodeLoop follows:
-  //  - loop while stopRequested() is clear; return kDecodeStopped when it is set;
-  //  - each read-and-decode step runs between beginStep() and endStep(); when
-  //    beginStep() returns false a pending seek was handled instead (the lock is
-  //    already released) and the loop starts its next pass;
-  //  - decoded PCM goes to blockSpace()/produced(); blockSpace() returns null when
-  //    a seek or stop arrived while it waited for a free block;
-  //  - return kDecodeEnd at the end of data or once tailReached() is set after a
-  //    write, kDecodeError for read and decoder errors.
-  // Also true once the output has gone away under the run (the run then ends
-  // with the error flag).
-  bool stopRequested() const { return stopRequested_.load() != 0 || outputLost_.load() != 0; }
-  bool seekPending() const { return seekPending_.load() != 0; }
-  bool tailReached() const { return tailReached_.load() != 0; }
-  // Marks that the next pass starts with a seek-reset (a rewind after a run).
-  void requestSeekReset() { seekPending_.store(1); }
-  bool beginStep();
-  void endStep();
-  uint8_t* blockSpace(uint32_t& room);
-  // `bytes` of PCM were written at the last blockSpace(); a full block goes to
-  // the write path.
-  void produced(uint32_t bytes);
-  // Sends the current block, however full, to the write path.
-  void flushBlock();
-  // The format the output plays in this run: the source's at the start, a
-  // later link's after switchOutputFormat.
-  int32_t outputChannels() const { return outputChannels_; }
-  int32_t outputRate() const { return outputRate_.load(); }
-  // The decoded PCM changes format from here on (the next link of a chained
-  // Ogg file or stream): the current block goes out, the queued audio plays
-  // out, and the output reopens for the new format, paused for the
-  // prebuffer. Positions stay on the source's time line. kInterrupted: a seek
-  // or stop came first and the output is as it was; kFailed: the output
-  // cannot be opened (the run's failure reason is noted). Never called while
-  // the decode lock is held.
-  enum class FormatSwitch { kSwitched, kInterrupted, kFailed };
-  FormatSwitch switchOutputFormat(int32_t channels, int32_t sampleRate);
-  // Copies whole frames of PCM in the output's format into blocks, as if a
-  // decoder had written them there; false when a seek or stop arrived first
-  // (the rest is dropped).
-  bool writePcm(const uint8_t* pcm, uint32_t bytes);
+  // --- Decode-loop services (playback thread only; see cadenzo/decode_loop.h) ---
+  bool stopRequested() const override { return stopRequested_.load() != 0 || outputLost_.load() != 0; }
+  bool seekPending() const override { return seekPending_.load() != 0; }
+  bool tailReached() const override { return tailReached_.load() != 0; }
+  void requestSeekReset() override { seekPending_.store(1); }
+  bool beginStep() override;
+  void endStep() override;
+  uint8_t* blockSpace(uint32_t& room) override;
+  void produced(uint32_t bytes) override;
+  void flushBlock() override;
+  uint32_t outputBlockBytes() const override { return output_.blockSize(); }
+  int32_t outputChannels() const override { return outputChannels_; }
+  int32_t outputRate() const override { return outputRate_.load(); }
+  FormatSwitch switchOutputFormat(int32_t channels, int32_t sampleRate) override;
+  bool writePcm(const uint8_t* pcm, uint32_t bytes) override;
 
  private:
   void post(uint32_t message, uintptr_t wParam, intptr_t lParam) const;

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "cadenzo/local_decoder.h"
 #include "decoders/mpeg_header.h"
 #include "decoders/vorbis_stream_decoder.h"
-#include "engine/local_decoder.h"
 #include "engine/stream_plugin.h"
 
 namespace cadenzo::engine {

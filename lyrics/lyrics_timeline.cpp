@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 #include "commands/command_table.h"
 #include "lyrics/lyrics_lookup.h"
 

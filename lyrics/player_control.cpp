@@ -1,6 +1,6 @@
 #include "lyrics/player_control.h"
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 
 namespace cadenzo::lyrics {
 

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <thread>
 
-#include "engine/error_reason.h"
-#include "engine/map.h"
+#include "cadenzo/error_reason.h"
+#include "cadenzo/records.h"
 #include "net/block_pool.h"
 #include "net/metadata_filter.h"
 

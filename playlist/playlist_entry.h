@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 
 namespace cadenzo::playlist {
 

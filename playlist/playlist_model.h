@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 #include "playlist/playlist_entry.h"
 #include "playlist/playlist_view.h"
 #include "settings/settings.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 
 namespace cadenzo::settings {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 #include "platform/registry.h"
 #include "settings/bookmark_slots.h"
 #include "settings/key_mapping.h"

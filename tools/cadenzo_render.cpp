@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 #include "platform/text.h"
 #include "tools/render_options.h"
 

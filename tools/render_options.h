@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 
 namespace cadenzo::tools {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 #include "ui/main_view_geometry.h"
 #include "ui/skin.h"
 

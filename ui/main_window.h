@@ -17,12 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 #include "lyrics/lyrics_store.h"
 #include "lyrics/lyrics_timeline.h"
 #include "lyrics/player_control.h"
 #include "playlist/playlist_model.h"
 #include "settings/settings.h"
+#include "ui/device_volume.h"
 #include "ui/main_view_painter.h"
 #include "ui/main_view_state.h"
 #include "ui/phone_window.h"
@@ -51,12 +52,6 @@ inline constexpr int kFailureShownMs = 3000;  // one-shot, like timer 3
 inline constexpr int kVolumePollMs = 2000;    // timer 4
 inline constexpr int kStartingPollMs = 250;   // timer 7
 
-// One volume step: 2% of 65535.
-inline constexpr double kVolumeStep = 1310.7;
-// The new value of one channel of the wave volume (0..65535) after a step.
-int32_t steppedVolume(int32_t channel, bool up);
-// max(left, right) × 100 / 65535 of a wave volume (left in the low word).
-int32_t volumePercent(uint32_t waveVolume);
 
 class MainWindow : public PhoneWindow,
                    public PlayerCommands,

@@ -4,8 +4,8 @@
 #include <QMetaObject>
 
 #include "platform/registry.h"
-#include "platform/wave_device.h"
 #include "ui/content_layout.h"
+#include "ui/device_volume.h"
 #include "ui/hot_keys.h"
 #include "ui/main_view_geometry.h"
 #include "ui/main_window.h"
@@ -137,7 +137,7 @@ void MainWindow::releaseDrawingObjects() {
 
 void MainWindow::startTimers() {
   lyricsTimer_.start(kLyricsTickMs);
-  lastVolume_ = platform::WaveDevice::volume();
+  lastVolume_ = deviceVolume();
   volumePollTimer_.start(kVolumePollMs);
 }
 

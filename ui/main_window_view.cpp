@@ -2,8 +2,8 @@
 // content zone's layout and the two marquees.
 #include <QPainter>
 
-#include "platform/wave_device.h"
 #include "ui/content_layout.h"
+#include "ui/device_volume.h"
 #include "ui/lyrics_pane_painter.h"
 #include "ui/main_view_geometry.h"
 #include "ui/main_window.h"
@@ -42,7 +42,7 @@ MainViewState MainWindow::gatherViewState() {
     if (mapGetStreamTitle(engine, title, sizeof title) != 0) state.secondLine = QString::fromUtf8(title);
   }
   state.volumeShown = volumeShown_;
-  state.volumePercent = volumePercent(platform::WaveDevice::volume());
+  state.volumePercent = volumePercent(deviceVolume());
   state.failureShown = failureShown_;
   if (failureShown_) state.failureText = failureText_;
   state.scrollTitle = settings_.scrollTitle != 0;

@@ -8,7 +8,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 
 namespace cadenzo::ui {
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform/test_home.h"
+#include "tests/support/test_home.h"
 
 namespace cadenzo::audio {
 namespace {

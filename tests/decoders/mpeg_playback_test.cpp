@@ -11,8 +11,8 @@
 
 #include "engine/player_engine.h"
 #include "tests/engine/notifications.h"
-#include "tests/platform/test_home.h"
 #include "tests/support/plain_mad_decode.h"
+#include "tests/support/test_home.h"
 #include "tests/support/wav_file.h"
 
 namespace cadenzo::test {

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_reader.h"
-#include "tests/platform/test_home.h"
+#include "platform/file_reader.h"
 #include "tests/support/plain_mad_decode.h"
+#include "tests/support/test_home.h"
 
 namespace cadenzo::test {
 namespace {
 
 using decoders::MpegHeader;
 using decoders::MpegLayout;
-using engine::FileReader;
+using platform::FileReader;
 using Bytes = std::vector<uint8_t>;
 
 constexpr int64_t kFailed = FileReader::kSeekFailed;

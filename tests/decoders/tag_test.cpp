@@ -21,8 +21,8 @@
 #include "decoders/vorbis_comments.h"
 #include "decoders/vorbis_tag.h"
 #include "engine/player_engine.h"
-#include "tests/platform/test_home.h"
 #include "tests/support/legacy_text.h"
+#include "tests/support/test_home.h"
 #include "tests/support/utf8_locale.h"
 
 namespace cadenzo::test {

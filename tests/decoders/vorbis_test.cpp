@@ -20,9 +20,9 @@
 #include "decoders/vorbis_stream_decoder.h"
 #include "engine/player_engine.h"
 #include "tests/engine/notifications.h"
-#include "tests/platform/test_home.h"
 #include "tests/support/output_switch_watch.h"
 #include "tests/support/plain_ov_read.h"
+#include "tests/support/test_home.h"
 #include "tests/support/wav_file.h"
 
 #if defined(__SANITIZE_ADDRESS__)

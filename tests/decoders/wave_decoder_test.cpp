@@ -11,10 +11,10 @@
 
 #include "engine/player_engine.h"
 #include "platform/acm.h"
-#include "tests/support/wave_builder.h"
 #include "tests/engine/notifications.h"
-#include "tests/platform/test_home.h"
+#include "tests/support/test_home.h"
 #include "tests/support/wav_file.h"
+#include "tests/support/wave_builder.h"
 
 namespace cadenzo::test {
 namespace {

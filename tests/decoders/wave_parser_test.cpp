@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_reader.h"
+#include "platform/file_reader.h"
+#include "tests/support/test_home.h"
 #include "tests/support/wave_builder.h"
-#include "tests/platform/test_home.h"
 
 namespace cadenzo::test {
 namespace {
 
 using decoders::WaveLayout;
-using engine::FileReader;
+using platform::FileReader;
 
 std::string writeFile(const Bytes& bytes) { return WaveBuilder::writeBytes(freshFolder("wave") + "/f.wav", bytes); }
 

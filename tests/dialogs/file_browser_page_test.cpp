@@ -15,7 +15,7 @@
 #include <fstream>
 #include <functional>
 
-#include "tests/platform/test_home.h"
+#include "tests/support/test_home.h"
 
 namespace cadenzo::dialogs {
 namespace {

@@ -6,7 +6,7 @@
 #include <thread>
 #include <utility>
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 #include "engine/player_engine.h"
 #include "engine/write_path_limits.h"
 #include "tests/engine/notifications.h"

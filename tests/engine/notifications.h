@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 
 namespace cadenzo::test {
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <system_error>
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 #include "engine/player_engine.h"
 #include "tests/engine/notifications.h"
 #include "tests/engine/tone_decoder.h"
-#include "tests/platform/test_home.h"
 #include "tests/support/engine_handle.h"
+#include "tests/support/test_home.h"
 
 namespace cadenzo::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/player_engine.h"
 #include "tests/engine/notifications.h"
 #include "tests/engine/tone_decoder.h"
-#include "tests/platform/test_home.h"
+#include "tests/support/test_home.h"
 #include "tests/support/wav_file.h"
 
 namespace cadenzo::test {

@@ -8,14 +8,15 @@
 #include <iterator>
 #include <string>
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 #include "engine/player_engine.h"
 #include "tests/engine/notifications.h"
-#include "tests/platform/test_home.h"
 #include "tests/support/engine_handle.h"
+#include "tests/support/test_home.h"
 #include "tests/support/icy_body.h"
 #include "tests/support/network_timeouts.h"
 #include "tests/support/scripted_http_server.h"
+#include "tests/support/test_home.h"
 #include "tests/support/thread_count.h"
 #include "tests/support/wav_file.h"
 

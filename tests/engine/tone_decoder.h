@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/local_decoder.h"
-#include "engine/player_engine.h"
+#include "cadenzo/decode_loop.h"
+#include "cadenzo/local_decoder.h"
 
 namespace cadenzo::test {
 
@@ -43,12 +43,12 @@ class ToneDecoder : public engine::LocalDecoder {
     landed = target;
     return true;
   }
-  engine::DecodeResult decodeLoop(PlayerEngine& engine) override {
-    while (!engine.stopRequested()) {
+  engine::DecodeResult decodeLoop(engine::DecodeLoop& loop) override {
+    while (!loop.stopRequested()) {
       uint32_t room = 0;
-      uint8_t* space = engine.blockSpace(room);
+      uint8_t* space = loop.blockSpace(room);
       if (space == nullptr) continue;
-      if (!engine.beginStep()) continue;
+      if (!loop.beginStep()) continue;
       const uint32_t frameBytes = 2u * static_cast<uint32_t>(channels_);
       uint64_t frames = room / frameBytes;
       if (frames > total_ - next_) frames = total_ - next_;
@@ -58,16 +58,16 @@ class ToneDecoder : public engine::LocalDecoder {
       }
       next_ += frames;
       const bool end = next_ >= total_;
-      engine.endStep();
-      engine.produced(static_cast<uint32_t>(frames * frameBytes));
-      if (engine.tailReached()) return engine::kDecodeEnd;
+      loop.endStep();
+      loop.produced(static_cast<uint32_t>(frames * frameBytes));
+      if (loop.tailReached()) return engine::kDecodeEnd;
       if (end) return engine::kDecodeEnd;
     }
     return engine::kDecodeStopped;
   }
-  void rewindAfterRun(PlayerEngine& engine) override {
+  void rewindAfterRun(engine::DecodeLoop& loop) override {
     next_ = 0;
-    engine.requestSeekReset();
+    loop.requestSeekReset();
   }
 
   int16_t sampleAt(uint64_t frame) const {

@@ -7,15 +7,15 @@
 #include <string>
 
 #include "decoders/mpeg_stream.h"
-#include "engine/file_reader.h"
+#include "platform/file_reader.h"
 #include "tests/fuzz/memory_file.h"
 
 namespace {
 
 constexpr size_t kMaxInputBytes = 256 * 1024;
-constexpr int64_t kFailed = cadenzo::engine::FileReader::kSeekFailed;
+constexpr int64_t kFailed = cadenzo::platform::FileReader::kSeekFailed;
 
-using cadenzo::engine::FileReader;
+using cadenzo::platform::FileReader;
 
 int64_t position(FileReader& reader) { return reader.seek(0, FileReader::kFromCurrent); }
 

@@ -7,7 +7,7 @@
 
 #include "decoders/wave_decoder.h"
 #include "decoders/wave_parser.h"
-#include "engine/file_reader.h"
+#include "platform/file_reader.h"
 #include "tests/fuzz/memory_file.h"
 
 namespace {
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& path = file.path();
 
   {
-    cadenzo::engine::FileReader reader;
+    cadenzo::platform::FileReader reader;
     if (reader.open(path)) (void)cadenzo::decoders::isWaveFile(reader);
   }
 

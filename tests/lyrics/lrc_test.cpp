@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "lyrics/lyrics_store.h"
-#include "tests/platform/test_home.h"
 #include "tests/support/legacy_text.h"
+#include "tests/support/test_home.h"
 
 namespace cadenzo::lyrics {
 namespace {

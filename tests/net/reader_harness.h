@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 #include "net/http_stream_reader.h"
 #include "tests/net/icy_stream.h"
 #include "tests/support/network_timeouts.h"

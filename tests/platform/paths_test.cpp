@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/test_home.h"
+#include "tests/support/test_home.h"
 
 namespace cadenzo::platform {
 namespace {

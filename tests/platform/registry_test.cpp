@@ -18,8 +18,8 @@
 
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
-#include "tests/platform/test_home.h"
 #include "tests/support/deep_registry_key.h"
+#include "tests/support/test_home.h"
 #include "tests/support/unreadable_files.h"
 
 namespace cadenzo::platform {

@@ -20,7 +20,7 @@
 #include "platform/registry.h"
 #include "platform/wave_driver.h"
 #include "platform/wave_volume.h"
-#include "tests/platform/test_home.h"
+#include "tests/support/test_home.h"
 
 namespace cadenzo::platform {
 

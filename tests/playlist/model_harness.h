@@ -27,7 +27,7 @@
 #include "platform/sync.h"
 #include "playlist/playlist_model.h"
 #include "tests/engine/tone_decoder.h"
-#include "tests/platform/test_home.h"
+#include "tests/support/test_home.h"
 #include "tests/support/wave_builder.h"
 
 namespace cadenzo::test {
@@ -51,16 +51,16 @@ class HeldDecoder : public ToneDecoder {
     position_ = landed;
     return true;
   }
-  void rewindAfterRun(PlayerEngine& engine) override {
+  void rewindAfterRun(engine::DecodeLoop& loop) override {
     position_ = 0;
-    ToneDecoder::rewindAfterRun(engine);
+    ToneDecoder::rewindAfterRun(loop);
   }
   // Before the run announces Playing, so a test that saw Playing sees this.
   void beginRun() override { runStartFrame_ = static_cast<int64_t>(position_.load()); }
-  engine::DecodeResult decodeLoop(PlayerEngine& engine) override {
-    while (!engine.stopRequested()) {
-      if (!engine.beginStep()) continue;
-      engine.endStep();
+  engine::DecodeResult decodeLoop(engine::DecodeLoop& loop) override {
+    while (!loop.stopRequested()) {
+      if (!loop.beginStep()) continue;
+      loop.endStep();
       const Outcome outcome = outcome_.exchange(Outcome::kHold);
       if (outcome == Outcome::kError) return engine::kDecodeError;
       if (outcome == Outcome::kEnd) return engine::kDecodeEnd;

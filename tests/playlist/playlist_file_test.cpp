@@ -15,7 +15,7 @@
 #include "platform/atomic_file.h"
 #include "playlist/file_uri.h"
 #include "skinfile/ini_reader.h"
-#include "tests/platform/test_home.h"
+#include "tests/support/test_home.h"
 
 namespace cadenzo::playlist {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/atomic_file.h"
-#include "tests/platform/test_home.h"
 #include "tests/support/engine_handle.h"
+#include "tests/support/test_home.h"
 
 namespace cadenzo::settings {
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 #include "platform/atomic_file.h"
 #include "settings/effect_preset.h"
-#include "tests/platform/test_home.h"
 #include "tests/support/engine_handle.h"
+#include "tests/support/test_home.h"
 
 namespace cadenzo::settings {
 namespace {

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 #include "platform/registry.h"
-#include "tests/platform/test_home.h"
 #include "tests/support/engine_handle.h"
+#include "tests/support/test_home.h"
 #include "tests/support/deep_registry_key.h"
+#include "tests/support/test_home.h"
 
 namespace cadenzo::settings {
 namespace {

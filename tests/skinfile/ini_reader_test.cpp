@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/atomic_file.h"
-#include "tests/platform/test_home.h"
+#include "tests/support/test_home.h"
 
 namespace cadenzo::skinfile {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/atomic_file.h"
 #include "skinfile/skin_builder_file.h"
 #include "skinfile/skin_format.h"
-#include "tests/platform/test_home.h"
+#include "tests/support/test_home.h"
 
 namespace cadenzo::skinfile {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 
 namespace cadenzo::test {
 

@@ -7,12 +7,12 @@
 #include <iterator>
 #include <string>
 
-#include "tests/platform/test_home.h"
 #include "tests/support/icy_body.h"
 #include "tests/support/plain_mad_decode.h"
-#include "tests/support/scripted_http_server.h"
-#include "tests/support/wav_file.h"
 #include "tests/support/run_tool.h"
+#include "tests/support/scripted_http_server.h"
+#include "tests/support/test_home.h"
+#include "tests/support/wav_file.h"
 
 namespace cadenzo::test {
 namespace {

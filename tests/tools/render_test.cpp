@@ -6,12 +6,12 @@
 #include <iterator>
 #include <string>
 
-#include "tests/support/wave_builder.h"
-#include "tests/platform/test_home.h"
 #include "tests/support/plain_mad_decode.h"
 #include "tests/support/plain_ov_read.h"
-#include "tests/support/wav_file.h"
 #include "tests/support/run_tool.h"
+#include "tests/support/test_home.h"
+#include "tests/support/wav_file.h"
+#include "tests/support/wave_builder.h"
 
 namespace cadenzo::test {
 namespace {

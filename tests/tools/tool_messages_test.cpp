@@ -11,9 +11,9 @@
 #include <system_error>
 #include <utility>
 
-#include "tests/platform/test_home.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scripted_http_server.h"
+#include "tests/support/test_home.h"
 
 namespace cadenzo::test {
 namespace {

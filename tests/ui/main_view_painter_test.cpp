@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 #include "tests/ui/view_test_skin.h"
 #include "ui/main_view_elements.h"
 #include "ui/main_view_geometry.h"

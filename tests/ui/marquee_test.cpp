@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 #include "tests/ui/view_test_skin.h"
 #include "ui/main_view_painter.h"
 #include "ui/marquee.h"

@@ -11,8 +11,8 @@
 #include <QTest>
 #include <cstring>
 
-#include "tests/platform/test_home.h"
 #include "commands/command_table.h"
+#include "tests/support/test_home.h"
 #include "ui/single_instance.h"
 
 namespace cadenzo::ui {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "skinfile/skin_format.h"
-#include "tests/platform/test_home.h"
+#include "tests/support/test_home.h"
 #include "ui/skin.h"
 
 namespace cadenzo::ui {

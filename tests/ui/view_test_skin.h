@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/platform/test_home.h"
+#include "tests/support/test_home.h"
 #include "ui/main_view_geometry.h"
 #include "ui/main_view_painter.h"
 #include "ui/skin.h"

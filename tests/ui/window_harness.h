@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/map.h"
+#include "cadenzo/map.h"
 #include "platform/registry.h"
 #include "playlist/playlist_model.h"
 #include "settings/registry_keys.h"
-#include "tests/platform/test_home.h"
+#include "tests/support/test_home.h"
 #include "tests/support/wave_builder.h"
 #include "ui/main_window.h"
 

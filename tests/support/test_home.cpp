@@ -1,4 +1,4 @@
-#include "tests/platform/test_home.h"
+#include "tests/support/test_home.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 
 #include "platform/sync.h"
 
-namespace cadenzo::engine {
+namespace cadenzo::platform {
 
 class FileReader {
  public:
@@ -42,4 +42,4 @@ class FileReader {
   int fd_ = -1;  // guarded by lock_
 };
 
-}  // namespace cadenzo::engine
+}  // namespace cadenzo::platform

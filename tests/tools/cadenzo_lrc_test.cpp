@@ -9,9 +9,9 @@
 #include <string>
 
 #include "platform/registry.h"
-#include "tests/platform/test_home.h"
 #include "tests/support/legacy_text.h"
 #include "tests/support/run_tool.h"
+#include "tests/support/test_home.h"
 
 namespace cadenzo::test {
 namespace {

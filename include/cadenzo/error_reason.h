@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/map.h"
+#include "cadenzo/records.h"
 
 namespace cadenzo::engine {
 

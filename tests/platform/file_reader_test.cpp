@@ -1,4 +1,4 @@
-#include "engine/file_reader.h"
+#include "platform/file_reader.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,12 +9,12 @@
 #include <fstream>
 #include <string>
 
-#include "tests/platform/test_home.h"
+#include "tests/support/test_home.h"
 
 namespace cadenzo::test {
 namespace {
 
-using engine::FileReader;
+using platform::FileReader;
 
 std::string writeFile(const std::string& bytes) {
   const std::string path = freshFolder("reader") + "/data.bin";

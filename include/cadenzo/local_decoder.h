@@ -6,9 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/map.h"
-
-struct PlayerEngine;
+#include "cadenzo/decode_loop.h"
+#include "cadenzo/records.h"
 
 namespace cadenzo::engine {
 
@@ -57,10 +56,10 @@ class LocalDecoder {
   virtual bool seek(uint64_t targetFrame, uint64_t& landedFrame) = 0;
   // The kind's own part of the seek-reset step (under the decode lock).
   virtual void resetForSeek() {}
-  // Playback thread. Follows the decode-loop contract of PlayerEngine.
-  virtual DecodeResult decodeLoop(PlayerEngine& engine) = 0;
+  // Playback thread. Follows the contract of cadenzo/decode_loop.h.
+  virtual DecodeResult decodeLoop(DecodeLoop& loop) = 0;
   // Playback thread, after a run: back to the start (or release).
-  virtual void rewindAfterRun(PlayerEngine& engine) = 0;
+  virtual void rewindAfterRun(DecodeLoop& loop) = 0;
 
   // Tag of the open source.
   virtual bool readTag(TagInfo& tag) { (void)tag; return false; }

@@ -1,4 +1,4 @@
-#include "engine/file_reader.h"
+#include "platform/file_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,8 @@
 
 #include "platform/file_check.h"
 
-namespace cadenzo::engine {
+namespace cadenzo::platform {
 
-using platform::CriticalSectionScope;
 
 FileReader::~FileReader() { close(); }
 
@@ -87,4 +86,4 @@ int64_t FileReader::size() const {
   return static_cast<int64_t>(info.st_size);
 }
 
-}  // namespace cadenzo::engine
+}  // namespace cadenzo::platform

@@ -1,0 +1,2 @@
+// The core libraries stay free of Qt.
+#include <QObject>
