@@ -16,8 +16,8 @@ namespace {
 constexpr double kShelfOmegaTimesRate = 879.64594300492;  // 2π × 140 Hz
 constexpr double kCoefficientScale = 1073741824.0;        // 2^30
 constexpr int kCoefficientShift = 30;
-constexpr int kSampleShift16 = 14;                         // 16-bit sample → filter domain
-constexpr int kSampleShift8 = 22;                          // 8-bit sample (centred) → filter domain
+constexpr int kSampleShift16 = 14;  // 16-bit sample → filter domain
+constexpr int kSampleShift8 = 22;   // 8-bit sample (centred) → filter domain
 using Wide = unsigned __int128;
 constexpr Wide kMaxInput = Wide{1} << 29;   // |x| of either width
 constexpr Wide kMaxOutput = Wide{1} << 31;  // |y| after saturation
@@ -103,8 +103,8 @@ void BassBoostFilter::designLocked() {
   // The per-sample sum is 64-bit. Audio rates keep its worst case below 2^63;
   // a degenerate rate (140 Hz near or above Nyquist) could overflow it and would
   // be unstable anyway, so such a design leaves the filter off.
-  const Wide worst = (magnitude(b0_) + magnitude(b1_) + magnitude(b2_)) * kMaxInput +
-                                  (magnitude(a1_) + magnitude(a2_)) * kMaxOutput;
+  const Wide worst =
+      (magnitude(b0_) + magnitude(b1_) + magnitude(b2_)) * kMaxInput + (magnitude(a1_) + magnitude(a2_)) * kMaxOutput;
   designed_ = worst <= static_cast<Wide>(std::numeric_limits<int64_t>::max());
 }
 
@@ -120,9 +120,8 @@ void BassBoostFilter::filterLocked(uint8_t* data, uint32_t frames, uint32_t fram
       const int64_t sum = b0_ * x0 + b1_ * h.x1 + b2_ * h.x2 - a1_ * h.y1 - a2_ * h.y2;
       // Saturated rather than truncated to 32 bits: the shelf peaks at about
       // 4.2× near 87 Hz, so loud bass at high levels would otherwise wrap.
-      const auto y = static_cast<int32_t>(std::clamp<int64_t>(sum >> kCoefficientShift,
-                                                              std::numeric_limits<int32_t>::min(),
-                                                              std::numeric_limits<int32_t>::max()));
+      const auto y = static_cast<int32_t>(std::clamp<int64_t>(
+          sum >> kCoefficientShift, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
       h.x2 = h.x1;
       h.x1 = x0;
       h.y2 = h.y1;

@@ -42,13 +42,13 @@ class BassBoostFilter {
   void filterLocked(uint8_t* data, uint32_t frames, uint32_t frameBytes);
 
   mutable platform::CriticalSection lock_;
-  int32_t level_ = 0;           // guarded by lock_
-  int32_t channels_ = 0;        // guarded by lock_; 0 while no track runs
-  int32_t sampleRate_ = 0;      // guarded by lock_; Hz, 0 while no track runs
-  int32_t compensation_ = 100;  // guarded by lock_; percent
-  bool designed_ = false;       // guarded by lock_; the coefficients below are usable
+  int32_t level_ = 0;                                   // guarded by lock_
+  int32_t channels_ = 0;                                // guarded by lock_; 0 while no track runs
+  int32_t sampleRate_ = 0;                              // guarded by lock_; Hz, 0 while no track runs
+  int32_t compensation_ = 100;                          // guarded by lock_; percent
+  bool designed_ = false;                               // guarded by lock_; the coefficients below are usable
   int64_t b0_ = 0, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;  // guarded by lock_; 2^30 fixed point
-  History history_[2];          // guarded by lock_; one per channel, never shared
+  History history_[2];                                  // guarded by lock_; one per channel, never shared
 };
 
 }  // namespace cadenzo::audio

@@ -41,14 +41,14 @@ class ChorusEffect {
   int32_t chorusSample(int c, int32_t x);
 
   mutable platform::CriticalSection lock_;
-  int32_t enable_ = 0;                   // guarded by lock_
-  int32_t depthPercent_ = 50;            // guarded by lock_
-  int32_t gainPercent_;                  // guarded by lock_; derived from the depth
-  int32_t size_ = 0;                     // guarded by lock_; entries per line (one second), 0 without lines
-  int32_t baseDelay_ = 0;                // guarded by lock_; samples (6 ms)
-  std::unique_ptr<int32_t[]> line_[2];   // guarded by lock_; 16-bit-scale samples, one line per channel
-  int32_t writePos_[2] = {0, 0};         // guarded by lock_
-  int32_t lfoPhase_[2] = {0, 0};         // guarded by lock_; samples into the sweep
+  int32_t enable_ = 0;                  // guarded by lock_
+  int32_t depthPercent_ = 50;           // guarded by lock_
+  int32_t gainPercent_;                 // guarded by lock_; derived from the depth
+  int32_t size_ = 0;                    // guarded by lock_; entries per line (one second), 0 without lines
+  int32_t baseDelay_ = 0;               // guarded by lock_; samples (6 ms)
+  std::unique_ptr<int32_t[]> line_[2];  // guarded by lock_; 16-bit-scale samples, one line per channel
+  int32_t writePos_[2] = {0, 0};        // guarded by lock_
+  int32_t lfoPhase_[2] = {0, 0};        // guarded by lock_; samples into the sweep
 };
 
 }  // namespace cadenzo::audio

@@ -45,15 +45,15 @@ class DelayEffect {
 
   const bool feedForward_;
   mutable platform::CriticalSection lock_;
-  int32_t enable_ = 0;                // guarded by lock_
-  int32_t delayMs_ = 100;             // guarded by lock_
-  int32_t ratePercent_ = 20;          // guarded by lock_
-  int32_t channels_ = 0;              // guarded by lock_; of the current track, 0 without one
-  int32_t sampleRate_ = 0;            // guarded by lock_; Hz
-  std::unique_ptr<int32_t[]> line_;   // guarded by lock_; 16-bit-scale samples, interleaved
-  uint32_t lineLength_ = 0;           // guarded by lock_; entries
-  uint32_t writePos_ = 0;             // guarded by lock_
-  uint32_t readPos_ = 0;              // guarded by lock_; one entry ahead of writePos_
+  int32_t enable_ = 0;               // guarded by lock_
+  int32_t delayMs_ = 100;            // guarded by lock_
+  int32_t ratePercent_ = 20;         // guarded by lock_
+  int32_t channels_ = 0;             // guarded by lock_; of the current track, 0 without one
+  int32_t sampleRate_ = 0;           // guarded by lock_; Hz
+  std::unique_ptr<int32_t[]> line_;  // guarded by lock_; 16-bit-scale samples, interleaved
+  uint32_t lineLength_ = 0;          // guarded by lock_; entries
+  uint32_t writePos_ = 0;            // guarded by lock_
+  uint32_t readPos_ = 0;             // guarded by lock_; one entry ahead of writePos_
 };
 
 }  // namespace cadenzo::audio

@@ -22,11 +22,11 @@ using platform::WaveDevice;
 
 namespace {
 
-constexpr uint32_t kDeviceBuffers = 8;   // always-open mode keeps this many buffers at the device
-constexpr uint32_t kOpenAttempts = 10;   // a busy device is retried this often ...
-constexpr uint32_t kBusyRetryMs = 100;   // ... this far apart
+constexpr uint32_t kDeviceBuffers = 8;  // always-open mode keeps this many buffers at the device
+constexpr uint32_t kOpenAttempts = 10;  // a busy device is retried this often ...
+constexpr uint32_t kBusyRetryMs = 100;  // ... this far apart
 constexpr uint32_t kFadeMs = 750;
-constexpr uint32_t kFadeUnity = 65536;   // 16.16 fixed point
+constexpr uint32_t kFadeUnity = 65536;  // 16.16 fixed point
 
 struct FreeDeleter {
   void operator()(uint8_t* p) const { std::free(p); }
@@ -164,7 +164,7 @@ struct WaveOutput::Impl {
   uint32_t fadeGain = 0;           // 16.16
   uint32_t fadeStep = 0;
   uint32_t fadeFramesLeft = 0;
-  bool paused = false;             // always-open mode: the thread plays silence
+  bool paused = false;  // always-open mode: the thread plays silence
 
   // Always-open device buffers and the position record: guarded by deviceLock.
   std::vector<WaveHeader> deviceHeaders;
@@ -257,7 +257,8 @@ bool WaveOutput::Impl::openLocked(int32_t channels, int32_t rate, int32_t bits) 
   if (channels < 1 || rate < 1 || (bits != 8 && bits != 16 && bits != 24 && bits != 32)) return false;
   const uint64_t blockAlign = static_cast<uint64_t>(channels) * static_cast<uint64_t>(bits) / 8;
   const uint64_t avgBytes = blockAlign * static_cast<uint64_t>(rate);
-  if (blockAlign > std::numeric_limits<uint16_t>::max() || avgBytes > std::numeric_limits<uint32_t>::max()) return false;
+  if (blockAlign > std::numeric_limits<uint16_t>::max() || avgBytes > std::numeric_limits<uint32_t>::max())
+    return false;
 
   uint32_t size = rate > 11025 ? 2048 : 1024;
   if (rate > 22050) size *= 2;
@@ -467,8 +468,8 @@ void WaveOutput::Impl::resetLocked() {
 void WaveOutput::Impl::armFade() {
   fadeFramesLeft = static_cast<uint32_t>(static_cast<uint64_t>(format.samplesPerSec) * kFadeMs / 1000);
   fadeGain = 0;
-  fadeStep = fadeFramesLeft == 0 ? kFadeUnity
-                                 : static_cast<uint32_t>(1 - static_cast<int64_t>(-65536.0 / fadeFramesLeft));
+  fadeStep =
+      fadeFramesLeft == 0 ? kFadeUnity : static_cast<uint32_t>(1 - static_cast<int64_t>(-65536.0 / fadeFramesLeft));
 }
 
 void WaveOutput::Impl::applyFade(uint8_t* data, uint32_t length) {

@@ -90,5 +90,3 @@ BENCHMARK(BM_WritePathAllEffects)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayToDeviceStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
-
-

@@ -3,12 +3,12 @@
 // give. Goal: a load under 20 ms, so opening a track never stalls the window.
 #include <benchmark/benchmark.h>
 
+#include <iconv.h>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iconv.h>
 #include <string>
 
 #include "lyrics/lyrics_store.h"
@@ -31,7 +31,8 @@ std::string lrcText() {
   std::string text = "[ti:Benchmark]\n[ar:Cadenzo]\n[offset:120]\n";
   for (int i = 0; i < kLines; ++i) {
     const double scattered = 2500.0 + static_cast<double>((static_cast<uint64_t>(i) * 2654435761u) % kLines) * 0.5;
-    text += tag(i * 0.5) + tag(scattered) + "月亮代表我的心 line " + std::to_string(i) + "`The moon represents my heart\n";
+    text +=
+        tag(i * 0.5) + tag(scattered) + "月亮代表我的心 line " + std::to_string(i) + "`The moon represents my heart\n";
   }
   return text;
 }

@@ -26,8 +26,10 @@ int main(int argc, char** argv) {
   int seconds = 10;
   bool effects = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--effects") == 0) effects = true;
-    else seconds = std::max(1, std::atoi(argv[i]));
+    if (std::strcmp(argv[i], "--effects") == 0)
+      effects = true;
+    else
+      seconds = std::max(1, std::atoi(argv[i]));
   }
   char folder[] = "/tmp/cadenzo-cpu-XXXXXX";
   if (mkdtemp(folder) == nullptr) return 1;

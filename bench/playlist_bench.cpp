@@ -47,7 +47,8 @@ struct BenchFiles {
         char name[32];
         std::snprintf(name, sizeof name, "Track %05d.wav", i);
         cadenzo::test::WaveBuilder::writeBytes(sub + "/" + name, smallWave());
-        m3u << "#EXTINF:-1,Track " << i << "\n" << "n" << n << "/" << name << "\n";
+        m3u << "#EXTINF:-1,Track " << i << "\n"
+            << "n" << n << "/" << name << "\n";
       }
     }
   }

@@ -33,8 +33,8 @@ static_assert(identifiersAreUnique());
 }  // namespace
 
 const CommandInfo* findCommand(int id) {
-  const auto* it = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                [id](const CommandInfo& c) { return c.id == id; });
+  const auto* it =
+      std::find_if(std::begin(kCommands), std::end(kCommands), [id](const CommandInfo& c) { return c.id == id; });
   return it == std::end(kCommands) ? nullptr : it;
 }
 

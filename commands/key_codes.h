@@ -27,9 +27,9 @@ struct KeyCodeName {
 
 // The 17 keys the "Mapping" page can capture.
 inline constexpr KeyCodeName kKeyCodeNames[] = {
-    {kVkAction, "Action"}, {kVkLeft, "Left"},    {kVkUp, "Up"},        {kVkRight, "Right"},  {kVkDown, "Down"},
-    {digitKey(0), "0"},    {digitKey(1), "1"},   {digitKey(2), "2"},   {digitKey(3), "3"},   {digitKey(4), "4"},
-    {digitKey(5), "5"},    {digitKey(6), "6"},   {digitKey(7), "7"},   {digitKey(8), "8"},   {digitKey(9), "9"},
+    {kVkAction, "Action"}, {kVkLeft, "Left"},  {kVkUp, "Up"},      {kVkRight, "Right"}, {kVkDown, "Down"},
+    {digitKey(0), "0"},    {digitKey(1), "1"}, {digitKey(2), "2"}, {digitKey(3), "3"},  {digitKey(4), "4"},
+    {digitKey(5), "5"},    {digitKey(6), "6"}, {digitKey(7), "7"}, {digitKey(8), "8"},  {digitKey(9), "9"},
     {kVkStar, "*"},        {kVkHash, "#"},
 };
 

@@ -58,7 +58,8 @@ bool readId3v1(const std::string& path, TagInfo& tag) {
   platform::FileReader reader;
   if (!reader.open(path)) return false;
   const int64_t size = reader.size();
-  if (size < kTagBytes || reader.seek(size - kTagBytes, platform::FileReader::kFromBegin) == platform::FileReader::kSeekFailed)
+  if (size < kTagBytes ||
+      reader.seek(size - kTagBytes, platform::FileReader::kFromBegin) == platform::FileReader::kSeekFailed)
     return false;
   uint8_t block[kTagBytes];
   uint32_t got = 0;

@@ -46,9 +46,7 @@ MpegStepResult mpegDecodeStep(engine::DecodeLoop& loop, MpegDecoderHolder& holde
         holder.renew();
         consumed += 1;
         break;
-      case MpegDecoder::kRecoverable:
-        consumed += 1;
-        break;
+      case MpegDecoder::kRecoverable: consumed += 1; break;
       case MpegDecoder::kNeedInput:
         if (!partial) return MpegStepResult::kNeedInput;
         break;

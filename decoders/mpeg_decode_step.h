@@ -11,8 +11,8 @@
 namespace cadenzo::decoders {
 
 enum class MpegStepResult {
-  kNeedInput,  // the buffer holds no further frame; `consumed` says how much was used
-  kInterrupted // a stop or a seek is pending
+  kNeedInput,   // the buffer holds no further frame; `consumed` says how much was used
+  kInterrupted  // a stop or a seek is pending
 };
 
 // Playback thread, outside the decode lock. Decodes frames of `stream`

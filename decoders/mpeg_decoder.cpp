@@ -13,7 +13,7 @@ constexpr int32_t kNeutralCode = 31;
 constexpr double kMaxBoostDb = 18.0;  // 2^28 × 10^(18/20) still fits a signed 32-bit gain
 
 // Equalizer band (1..10) of each synthesis sub-band.
-constexpr int kBandOfSubband[32] = {1, 2, 3, 4, 5, 6, 7, 7, 8, 8, 8, 8, 9, 9, 9, 9,
+constexpr int kBandOfSubband[32] = {1, 2, 3, 4, 5,  6,  7,  7,  8,  8,  8,  8,  9,  9,  9,  9,
                                     9, 9, 9, 9, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
 
 double levelDb(int32_t code) { return code == kNeutralCode ? 0.0 : 20.0 - code * 40.0 / 63.0; }
@@ -64,15 +64,14 @@ void MpegDecoder::equalize() {
       mad_fixed_t* s = frame_.sbsample[ch][slot];
       for (int k = 0; k < 32; ++k) {
         const int64_t v = ((int64_t{s[k]} + 2048) >> 12) * gain[k];
-        s[k] = static_cast<mad_fixed_t>(std::clamp<int64_t>(v, std::numeric_limits<mad_fixed_t>::min(),
-                                                            std::numeric_limits<mad_fixed_t>::max()));
+        s[k] = static_cast<mad_fixed_t>(
+            std::clamp<int64_t>(v, std::numeric_limits<mad_fixed_t>::min(), std::numeric_limits<mad_fixed_t>::max()));
       }
     }
   }
 }
 
-void MpegDecoder::writePcm(uint8_t* out, uint32_t firstFrame, uint32_t frames, int32_t bits,
-                           int32_t channels) const {
+void MpegDecoder::writePcm(uint8_t* out, uint32_t firstFrame, uint32_t frames, int32_t bits, int32_t channels) const {
   const mad_pcm& pcm = synth_.pcm;
   const mad_fixed_t* left = &pcm.samples[0][firstFrame];
   if (pcm.channels != 2) {

@@ -21,11 +21,11 @@ std::array<int32_t, 32> subbandGains(const EqualizerSettings& settings);
 class MpegDecoder {
  public:
   enum Result : int {
-    kFrameDone = 0,      // a frame was decoded and written whole (or nothing was given)
-    kNeedInput = 1,      // the input holds no complete frame
-    kOutputFull = 2,     // pending frames wait for the next call with room
-    kRecoverable = -1,   // skip a byte and resynchronise
-    kUnrecoverable = -2, // renew the decoder, then as kRecoverable
+    kFrameDone = 0,       // a frame was decoded and written whole (or nothing was given)
+    kNeedInput = 1,       // the input holds no complete frame
+    kOutputFull = 2,      // pending frames wait for the next call with room
+    kRecoverable = -1,    // skip a byte and resynchronise
+    kUnrecoverable = -2,  // renew the decoder, then as kRecoverable
   };
 
   MpegDecoder();
@@ -78,8 +78,8 @@ class MpegDecoderHolder {
 
  private:
   std::mutex mutex_;
-  EqualizerSettings settings_{};           // guarded by mutex_
-  std::unique_ptr<MpegDecoder> decoder_;   // replaced under mutex_; used by the playback thread
+  EqualizerSettings settings_{};          // guarded by mutex_
+  std::unique_ptr<MpegDecoder> decoder_;  // replaced under mutex_; used by the playback thread
 };
 
 }  // namespace cadenzo::decoders

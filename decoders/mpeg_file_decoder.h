@@ -44,13 +44,13 @@ class MpegFileDecoder : public engine::LocalDecoder {
 
  private:
   platform::FileReader reader_;
-  std::string path_;              // written by open/close only
-  MpegLayout layout_;             // written by open/close only
-  bool scanCompletely_ = false;   // user interface thread
-  bool openedScanning_ = false;   // how the open file was measured; seeks follow it
+  std::string path_;             // written by open/close only
+  MpegLayout layout_;            // written by open/close only
+  bool scanCompletely_ = false;  // user interface thread
+  bool openedScanning_ = false;  // how the open file was measured; seeks follow it
   MpegDecoderHolder holder_;
-  std::vector<uint8_t> input_;    // playback thread only
-  uint32_t filled_ = 0;           // playback thread only; reset by resetForSeek under the decode lock
+  std::vector<uint8_t> input_;  // playback thread only
+  uint32_t filled_ = 0;         // playback thread only; reset by resetForSeek under the decode lock
 };
 
 }  // namespace cadenzo::decoders

@@ -6,13 +6,13 @@
 namespace cadenzo::decoders {
 
 struct MpegHeader {
-  int32_t mpegVersion = 0;     // 1 MPEG-1, 2 MPEG-2, 3 MPEG-2.5
-  int32_t mpegLayer = 0;       // 1..3
-  int32_t channels = 0;        // 1 for single-channel mode, else 2
-  int32_t sampleRate = 0;      // Hz
-  int32_t bitrate = 0;         // kbit/s
-  int32_t frameBytes = 0;      // frame length, padding included
-  int32_t samplesPerFrame = 0; // 384, 576 or 1152
+  int32_t mpegVersion = 0;      // 1 MPEG-1, 2 MPEG-2, 3 MPEG-2.5
+  int32_t mpegLayer = 0;        // 1..3
+  int32_t channels = 0;         // 1 for single-channel mode, else 2
+  int32_t sampleRate = 0;       // Hz
+  int32_t bitrate = 0;          // kbit/s
+  int32_t frameBytes = 0;       // frame length, padding included
+  int32_t samplesPerFrame = 0;  // 384, 576 or 1152
 
   bool sameStream(const MpegHeader& other) const {
     return mpegVersion == other.mpegVersion && mpegLayer == other.mpegLayer && sampleRate == other.sampleRate;

@@ -9,9 +9,7 @@ namespace cadenzo::decoders {
 
 // The PCM widths the decoder writes. The engine only ever asks for these;
 // any other value is written as 16 bits rather than trusted to size a frame.
-constexpr int32_t mpegPcmBits(int32_t bits) {
-  return bits == 8 || bits == 16 || bits == 24 || bits == 32 ? bits : 16;
-}
+constexpr int32_t mpegPcmBits(int32_t bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32 ? bits : 16; }
 
 // Writes `frames` sample frames of 28-bit fixed-point samples (1.0 is
 // 0x10000000) to `out`: rounded to min(bits, 24) bits, clipped to full scale,

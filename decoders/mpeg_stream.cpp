@@ -8,8 +8,8 @@
 
 namespace cadenzo::decoders {
 
-using platform::FileReader;
 using platform::CriticalSectionScope;
+using platform::FileReader;
 
 namespace {
 
@@ -127,7 +127,7 @@ int32_t averageKbps(uint64_t audioBytes, uint64_t totalSamples, int32_t sampleRa
   if (ms == 0) return fallback;
   const unsigned __int128 kbps = (static_cast<unsigned __int128>(audioBytes) * 16 + ms) / (2 * ms);
   return clampToInt32(kbps > std::numeric_limits<uint64_t>::max() ? std::numeric_limits<uint64_t>::max()
-                                                                   : static_cast<uint64_t>(kbps));
+                                                                  : static_cast<uint64_t>(kbps));
 }
 
 // The frames of the first seconds of audio, reached through their lengths
@@ -265,8 +265,7 @@ bool scanAllFrames(FileReader& reader, MpegLayout& layout) {
   layout.format = first;
   layout.format.frameBytes = clampToInt32(sumBytes / count);
   layout.firstFrameAt = firstAt;
-  layout.format.bitrate =
-      static_cast<int32_t>(static_cast<double>(sumBitrates) / static_cast<double>(count) + 0.5);
+  layout.format.bitrate = static_cast<int32_t>(static_cast<double>(sumBitrates) / static_cast<double>(count) + 0.5);
   layout.totalSamples = count * static_cast<uint64_t>(first.samplesPerFrame);
   return true;
 }

@@ -18,8 +18,8 @@ uint32_t le32(const uint8_t* p) {
 
 bool readAt(FileReader& reader, int64_t position, uint8_t* buffer, uint32_t count) {
   uint32_t got = 0;
-  return reader.seek(position, FileReader::kFromBegin) != FileReader::kSeekFailed &&
-         reader.read(buffer, count, got) && got == count;
+  return reader.seek(position, FileReader::kFromBegin) != FileReader::kSeekFailed && reader.read(buffer, count, got) &&
+         got == count;
 }
 
 // Bytes of the APEv2 (or footer-only APEv1) tag that ends at `end`; 0 when none.

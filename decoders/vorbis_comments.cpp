@@ -17,9 +17,9 @@ struct NamedSlot {
   SlotMember slot;
 };
 constexpr NamedSlot kSlots[] = {
-    {"DATE", &CommentSlots::date},   {"TRACKNUMBER", &CommentSlots::trackNumber},
-    {"TITLE", &CommentSlots::title}, {"ARTIST", &CommentSlots::artist},
-    {"ALBUM", &CommentSlots::album}, {"GENRE", &CommentSlots::genre},
+    {"DATE", &CommentSlots::date},       {"TRACKNUMBER", &CommentSlots::trackNumber},
+    {"TITLE", &CommentSlots::title},     {"ARTIST", &CommentSlots::artist},
+    {"ALBUM", &CommentSlots::album},     {"GENRE", &CommentSlots::genre},
     {"COMMENT", &CommentSlots::comment},
 };
 

@@ -57,10 +57,10 @@ class VorbisFileDecoder : public engine::LocalDecoder {
   bool readFileTag(const std::string& path, TagInfo& tag) override;
 
  private:
-  OggVorbis_File file_{};  // see the thread note above
-  bool open_ = false;      // written by open/close only
-  TagInfo tag_{};          // written by open/close only
-  VorbisLinks links_;      // written by open/close only
+  OggVorbis_File file_{};           // see the thread note above
+  bool open_ = false;               // written by open/close only
+  TagInfo tag_{};                   // written by open/close only
+  VorbisLinks links_;               // written by open/close only
   std::vector<uint8_t> switchPcm_;  // playback thread only
 };
 

@@ -12,9 +12,9 @@ namespace cadenzo::decoders {
 class VorbisLinks {
  public:
   struct Link {
-    int64_t frames = 0;    // in the link's own rate, as Tremor counts them
+    int64_t frames = 0;  // in the link's own rate, as Tremor counts them
     int32_t channels = 0;
-    int32_t rate = 0;      // Hz
+    int32_t rate = 0;  // Hz
   };
 
   VorbisLinks() = default;

@@ -199,8 +199,7 @@ bool VorbisStreamDecoder::writePending(uint8_t* output, uint32_t room, uint32_t&
   return true;
 }
 
-VorbisStreamDecoder::Drain VorbisStreamDecoder::drainSynthesis(uint8_t* output, uint32_t room,
-                                                               uint32_t& bytesWritten) {
+VorbisStreamDecoder::Drain VorbisStreamDecoder::drainSynthesis(uint8_t* output, uint32_t room, uint32_t& bytesWritten) {
   const uint32_t frameSize = frameBytes();
   if (frameSize == 0) return Drain::kBroken;
   for (;;) {

@@ -30,8 +30,8 @@ class VorbisStreamDecoder {
 
   struct Info {
     int32_t channels = 0;
-    int32_t sampleRate = 0;       // Hz
-    int32_t nominalBitrate = 0;   // bit/s as the stream declares it; may be 0 or negative
+    int32_t sampleRate = 0;      // Hz
+    int32_t nominalBitrate = 0;  // bit/s as the stream declares it; may be 0 or negative
   };
 
   VorbisStreamDecoder();
@@ -100,18 +100,18 @@ class VorbisStreamDecoder {
 
   // Which of the states above hold resources, so each is cleared once.
   bool streamInit_ = false;
-  bool codecInit_ = false;   // info_ and comment_
-  bool synthInit_ = false;   // dsp_ and block_
+  bool codecInit_ = false;  // info_ and comment_
+  bool synthInit_ = false;  // dsp_ and block_
 
   uint8_t* inputArea_ = nullptr;  // taken lazily; null once written
   bool wantsInput_ = true;
-  bool started_ = false;          // a first page was taken
-  int headerCount_ = 0;           // headers after the first: 0, 1, 2 (ready); -1 failed for good
-  bool restart_ = true;           // the next page starts a logical stream
-  bool pageEnded_ = false;        // the page taken last was its stream's last
+  bool started_ = false;    // a first page was taken
+  int headerCount_ = 0;     // headers after the first: 0, 1, 2 (ready); -1 failed for good
+  bool restart_ = true;     // the next page starts a logical stream
+  bool pageEnded_ = false;  // the page taken last was its stream's last
   bool changed_ = false;
-  uint32_t pendingSamples_ = 0;   // frames in the synthesis that did not fit
-  bool splitting_ = false;        // blocks are too small for the pending piece
+  uint32_t pendingSamples_ = 0;  // frames in the synthesis that did not fit
+  bool splitting_ = false;       // blocks are too small for the pending piece
 };
 
 }  // namespace cadenzo::decoders

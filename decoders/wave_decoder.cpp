@@ -9,10 +9,10 @@
 namespace cadenzo::decoders {
 
 using engine::DecodeResult;
-using platform::FileReader;
 using platform::AcmStream;
 using platform::AcmStreamHeader;
 using platform::CriticalSectionScope;
+using platform::FileReader;
 
 namespace {
 

@@ -60,13 +60,13 @@ class WaveDecoder : public engine::LocalDecoder {
   Step convertStep(uint8_t* out, uint32_t room, uint32_t& produced);
 
   mutable platform::FileReader reader_;
-  WaveLayout layout_;                          // written by open/close only
-  std::unique_ptr<platform::AcmStream> acm_;   // playback thread during a run
-  uint32_t dataConsumed_ = 0;                  // guarded by reader_.lock()
-  uint32_t sourceReadBytes_ = 0;               // whole codec blocks that fit the source buffer
-  uint32_t blockPcmBytes_ = 0;                 // compressed: PCM bytes one codec block decodes to
-  uint64_t heldPcmBytes_ = 0;                  // decoded output the stream still holds; playback thread during a run
-  uint8_t source_[kWaveMaxBlockAlign] = {};    // playback thread only
+  WaveLayout layout_;                         // written by open/close only
+  std::unique_ptr<platform::AcmStream> acm_;  // playback thread during a run
+  uint32_t dataConsumed_ = 0;                 // guarded by reader_.lock()
+  uint32_t sourceReadBytes_ = 0;              // whole codec blocks that fit the source buffer
+  uint32_t blockPcmBytes_ = 0;                // compressed: PCM bytes one codec block decodes to
+  uint64_t heldPcmBytes_ = 0;                 // decoded output the stream still holds; playback thread during a run
+  uint8_t source_[kWaveMaxBlockAlign] = {};   // playback thread only
 };
 
 }  // namespace cadenzo::decoders

@@ -174,8 +174,8 @@ bool parseWave(FileReader& reader, WaveLayout& layout) {
   const int64_t start = position(reader);
   if (start == FileReader::kSeekFailed || start > fileSize) return false;
   layout.dataStart = start;
-  layout.dataLength = static_cast<int64_t>(dataSize) > fileSize - start ? static_cast<uint32_t>(fileSize - start)
-                                                                       : dataSize;
+  layout.dataLength =
+      static_cast<int64_t>(dataSize) > fileSize - start ? static_cast<uint32_t>(fileSize - start) : dataSize;
 
   if (layout.isPcm()) {
     layout.totalSamples = layout.dataLength / (source.bitsPerSample / 8u * source.channels);

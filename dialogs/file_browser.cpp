@@ -97,10 +97,8 @@ void FileBrowser::buildSoftKeys() {
                      [this] { follow(model_.tickAll(true)); });
     QObject::connect(optionMenu_->addAction("Uncheck All"), &QAction::triggered, this,
                      [this] { follow(model_.tickAll(false)); });
-    QObject::connect(optionMenu_->addAction("Cancel"), &QAction::triggered, this,
-                     [this] { follow(model_.cancel()); });
-    setSoftKeys({"Done", nullptr, [this] { follow(model_.done(selectedRow())); }},
-                {"Option", optionMenu_, {}});
+    QObject::connect(optionMenu_->addAction("Cancel"), &QAction::triggered, this, [this] { follow(model_.cancel()); });
+    setSoftKeys({"Done", nullptr, [this] { follow(model_.done(selectedRow())); }}, {"Option", optionMenu_, {}});
     return;
   }
   setSoftKeys({"Done", nullptr,
@@ -114,8 +112,8 @@ void FileBrowser::buildSoftKeys() {
 // Row i of the list is row i of the model: names are looked up there, so
 // names that are not valid UTF-8 still reach the caller byte for byte.
 void FileBrowser::showFolder() {
-  const std::array<QIcon, 4> icons{rowIcon(RowImage::Folder), rowIcon(RowImage::File),
-                                   rowIcon(RowImage::EmptyBox), rowIcon(RowImage::TickedBox)};
+  const std::array<QIcon, 4> icons{rowIcon(RowImage::Folder), rowIcon(RowImage::File), rowIcon(RowImage::EmptyBox),
+                                   rowIcon(RowImage::TickedBox)};
   folderLabel_->setText(QString::fromStdString(model_.folder()));
   list_->clear();
   for (const BrowserRow& row : model_.rows()) {
@@ -146,23 +144,14 @@ int FileBrowser::selectedRow() const {
 
 void FileBrowser::follow(BrowseStep step) {
   switch (step) {
-    case BrowseStep::None:
-      break;
-    case BrowseStep::Refilled:
-      showFolder();
-      break;
-    case BrowseStep::Ticked:
-      refreshImages();
-      break;
+    case BrowseStep::None: break;
+    case BrowseStep::Refilled: showFolder(); break;
+    case BrowseStep::Ticked: refreshImages(); break;
     case BrowseStep::NameChosen:
       if (nameEdit_) nameEdit_->setText(QString::fromStdString(model_.chosenName()));
       break;
-    case BrowseStep::Finished:
-      finish(1);
-      break;
-    case BrowseStep::Cancelled:
-      finish(0);
-      break;
+    case BrowseStep::Finished: finish(1); break;
+    case BrowseStep::Cancelled: finish(0); break;
   }
 }
 
@@ -216,8 +205,7 @@ std::optional<std::vector<std::string>> FileBrowser::BrowseOpen(PageHost* host, 
   return page.model().results();
 }
 
-std::optional<std::string> FileBrowser::BrowseSave(PageHost* host, const std::string& filterText,
-                                                   std::string& folder) {
+std::optional<std::string> FileBrowser::BrowseSave(PageHost* host, const std::string& filterText, std::string& folder) {
   FileBrowser page(BrowseMode::Save, filterText, folder);
   const int result = page.exec(host);
   folder = page.model().folder();

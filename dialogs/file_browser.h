@@ -24,8 +24,8 @@ class FileBrowser : public Page {
 
  public:
   // filterText: the caller's filter text as one string (e.g. "Playlist (*.m3u;*.pls)").
-  FileBrowser(BrowseMode mode, const std::string& filterText, const std::string& startFolder,
-              bool multiSelect = false, QWidget* parent = nullptr);
+  FileBrowser(BrowseMode mode, const std::string& filterText, const std::string& startFolder, bool multiSelect = false,
+              QWidget* parent = nullptr);
   ~FileBrowser() override;
 
   // Open mode. The chosen files, each a full path, in list order (empty when
@@ -34,8 +34,7 @@ class FileBrowser : public Page {
                                                             std::string& folder, bool multiSelect);
   // Save mode. The path to write (a typed name always gets ".m3u" added);
   // nullopt when cancelled.
-  static std::optional<std::string> BrowseSave(PageHost* host, const std::string& filterText,
-                                               std::string& folder);
+  static std::optional<std::string> BrowseSave(PageHost* host, const std::string& filterText, std::string& folder);
   // Folder mode. The chosen folder, ending with "/"; nullopt when cancelled.
   static std::optional<std::string> BrowseFolder(PageHost* host, std::string& folder);
 

@@ -49,18 +49,11 @@ QIcon rowIcon(RowImage image) {
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   switch (image) {
-    case RowImage::Folder:
-      drawFolder(painter);
-      break;
-    case RowImage::File:
-      drawFile(painter);
-      break;
+    case RowImage::Folder: drawFolder(painter); break;
+    case RowImage::File: drawFile(painter); break;
     case RowImage::EmptyBox:
-    case RowImage::TickedBox:
-      drawBox(painter, image == RowImage::TickedBox);
-      break;
-    case RowImage::None:
-      break;
+    case RowImage::TickedBox: drawBox(painter, image == RowImage::TickedBox); break;
+    case RowImage::None: break;
   }
   painter.end();
   return QIcon(pixmap);

@@ -69,8 +69,8 @@ bool filterAllows(std::string_view upperFilter, std::string_view name) {
   return !extension.empty() && upperFilter.find(upperCased(extension)) != std::string_view::npos;
 }
 
-FileBrowserModel::FileBrowserModel(BrowseMode mode, std::string_view filterText,
-                                   std::string_view startFolder, bool multiSelect)
+FileBrowserModel::FileBrowserModel(BrowseMode mode, std::string_view filterText, std::string_view startFolder,
+                                   bool multiSelect)
     : mode_(mode),
       fileImage_(mode == BrowseMode::Open && multiSelect ? RowImage::EmptyBox : RowImage::File),
       filterText_(upperCased(filterText)),
@@ -109,18 +109,12 @@ BrowseStep FileBrowserModel::activate(int row) {
       folder_ += chosen.name + "/";
       fill();
       return BrowseStep::Refilled;
-    case BrowserRow::Kind::File:
-      break;
+    case BrowserRow::Kind::File: break;
   }
   switch (chosen.image) {
-    case RowImage::EmptyBox:
-      chosen.image = RowImage::TickedBox;
-      return BrowseStep::Ticked;
-    case RowImage::TickedBox:
-      chosen.image = RowImage::EmptyBox;
-      return BrowseStep::Ticked;
-    default:
-      break;
+    case RowImage::EmptyBox: chosen.image = RowImage::TickedBox; return BrowseStep::Ticked;
+    case RowImage::TickedBox: chosen.image = RowImage::EmptyBox; return BrowseStep::Ticked;
+    default: break;
   }
   if (mode_ == BrowseMode::Save) {
     chosenName_ = chosen.name;
@@ -158,9 +152,7 @@ BrowseStep FileBrowserModel::done(int selectedRow, std::string_view saveName) {
       }
       results_ = {folder_ + rows_[static_cast<size_t>(selectedRow)].name};
       return BrowseStep::Finished;
-    case BrowseMode::Folder:
-      results_ = {folder_};
-      return BrowseStep::Finished;
+    case BrowseMode::Folder: results_ = {folder_}; return BrowseStep::Finished;
   }
   return BrowseStep::None;
 }

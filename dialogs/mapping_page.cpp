@@ -100,7 +100,8 @@ void MappingPage::showMap(const settings::KeyMap& map) {
 
 void MappingPage::showRow(size_t index) {
   const auto& key = rows_[index].key;
-  list_->topLevelItem(static_cast<int>(index))->setText(1, QString::fromStdString(key ? commands::keyName(key->keyCode) : commands::kNoKeyText));
+  list_->topLevelItem(static_cast<int>(index))
+      ->setText(1, QString::fromStdString(key ? commands::keyName(key->keyCode) : commands::kNoKeyText));
 }
 
 int MappingPage::selectedRow() const {

@@ -5,9 +5,7 @@
 
 namespace cadenzo::dialogs {
 
-Page::Page(const QString& title, QWidget* parent) : QWidget(parent), title_(title) {
-  setFocusPolicy(Qt::StrongFocus);
-}
+Page::Page(const QString& title, QWidget* parent) : QWidget(parent), title_(title) { setFocusPolicy(Qt::StrongFocus); }
 
 Page::~Page() {
   if (loop_) loop_->exit(0);

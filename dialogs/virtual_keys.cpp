@@ -15,16 +15,13 @@ struct QtKeyCode {
 };
 
 constexpr QtKeyCode kQtKeys[] = {
-    {Qt::Key_Return, kVkAction, false},    {Qt::Key_Enter, kVkAction, false},
-    {Qt::Key_Left, kVkLeft, false},        {Qt::Key_Up, kVkUp, false},
-    {Qt::Key_Right, kVkRight, false},      {Qt::Key_Down, kVkDown, false},
-    {Qt::Key_0, digitKey(0), true},      {Qt::Key_1, digitKey(1), true},
-    {Qt::Key_2, digitKey(2), true},      {Qt::Key_3, digitKey(3), true},
-    {Qt::Key_4, digitKey(4), true},      {Qt::Key_5, digitKey(5), true},
-    {Qt::Key_6, digitKey(6), true},      {Qt::Key_7, digitKey(7), true},
-    {Qt::Key_8, digitKey(8), true},      {Qt::Key_9, digitKey(9), true},
-    {Qt::Key_Asterisk, kVkStar, true},     {Qt::Key_F8, kVkStar, false},
-    {Qt::Key_NumberSign, kVkHash, true},   {Qt::Key_F9, kVkHash, false},
+    {Qt::Key_Return, kVkAction, false},  {Qt::Key_Enter, kVkAction, false}, {Qt::Key_Left, kVkLeft, false},
+    {Qt::Key_Up, kVkUp, false},          {Qt::Key_Right, kVkRight, false},  {Qt::Key_Down, kVkDown, false},
+    {Qt::Key_0, digitKey(0), true},      {Qt::Key_1, digitKey(1), true},    {Qt::Key_2, digitKey(2), true},
+    {Qt::Key_3, digitKey(3), true},      {Qt::Key_4, digitKey(4), true},    {Qt::Key_5, digitKey(5), true},
+    {Qt::Key_6, digitKey(6), true},      {Qt::Key_7, digitKey(7), true},    {Qt::Key_8, digitKey(8), true},
+    {Qt::Key_9, digitKey(9), true},      {Qt::Key_Asterisk, kVkStar, true}, {Qt::Key_F8, kVkStar, false},
+    {Qt::Key_NumberSign, kVkHash, true}, {Qt::Key_F9, kVkHash, false},
 };
 
 }  // namespace

@@ -10,9 +10,9 @@
 
 using cadenzo::engine::DecodeResult;
 using cadenzo::platform::CriticalSectionScope;
-using cadenzo::platform::WaveHeader;
 using cadenzo::platform::setCurrentThreadPriority;
 using cadenzo::platform::sleepMs;
+using cadenzo::platform::WaveHeader;
 
 int32_t PlayerEngine::runBits() const {
   // Streams always play at 16 bits.
@@ -30,8 +30,7 @@ bool PlayerEngine::runAppliesPreamp() const {
   switch (streamKind_) {
     case cadenzo::engine::StreamKind::kVorbis: return true;
     case cadenzo::engine::StreamKind::kPlugin:
-      return streamPluginIndex_ >= 0 &&
-             !streamPlugins_[static_cast<size_t>(streamPluginIndex_)]->equalizesItself();
+      return streamPluginIndex_ >= 0 && !streamPlugins_[static_cast<size_t>(streamPluginIndex_)]->equalizesItself();
     default: return false;
   }
 }
@@ -279,8 +278,7 @@ void PlayerEngine::writeBlock(WaveHeader* block, uint32_t length) {
   if (prebuffering_ && playState_ == PLAY_PLAYING) {
     const int64_t threshold =
         cadenzo::engine::prebufferThresholdFrames(options.bufferLen, outputRate_, options.prebuffer);
-    if (static_cast<int64_t>(output_.queuedSamples()) >= threshold ||
-        output_.queuedCount() == output_.blockCount()) {
+    if (static_cast<int64_t>(output_.queuedSamples()) >= threshold || output_.queuedCount() == output_.blockCount()) {
       output_.setPaused(false);
       prebuffering_ = 0;
       setCurrentThreadPriority(options.priority);

@@ -275,8 +275,7 @@ bool PlayerEngine::seek(int32_t ms) {
   if (ms >= duration()) return false;  // streams have duration 0
   LocalDecoder* decoder = openDecoder();
   if (decoder == nullptr) return false;
-  const uint64_t target =
-      static_cast<uint64_t>(std::trunc(static_cast<double>(ms) * format_.sampleRate / 1000.0));
+  const uint64_t target = static_cast<uint64_t>(std::trunc(static_cast<double>(ms) * format_.sampleRate / 1000.0));
   uint64_t landed = 0;
   const bool ok = decoder->seek(target, landed);
   if (ok) {

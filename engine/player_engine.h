@@ -182,7 +182,7 @@ struct PlayerEngine final : cadenzo::engine::DecodeLoop {
   cadenzo::audio::ChorusEffect chorus_;
   cadenzo::audio::DelayEffect reverb_{false};
   cadenzo::audio::DelayEffect echo_{true};
-  std::vector<std::unique_ptr<LocalDecoder>> decoders_;  // immutable after construction
+  std::vector<std::unique_ptr<LocalDecoder>> decoders_;       // immutable after construction
   std::vector<std::unique_ptr<StreamPlugin>> streamPlugins_;  // immutable after construction
   std::vector<StreamPlugin*> streamPluginList_;               // immutable; the same, for detection
   // The MPEG decoder of stream runs (local MPEG files hold their own).
@@ -200,17 +200,17 @@ struct PlayerEngine final : cadenzo::engine::DecodeLoop {
   cadenzo::engine::ErrorReason lastError_;  // guarded by errorMutex_
   // Reset by mapPlay before the thread starts; then playback thread only.
   cadenzo::engine::ErrorReason runFailure_;
-  std::string currentPath_;                // guarded by commandLock_
-  std::thread thread_;                     // guarded by commandLock_
+  std::string currentPath_;                             // guarded by commandLock_
+  std::thread thread_;                                  // guarded by commandLock_
   cadenzo::platform::ManualResetEvent runEnded_{true};  // set as the playback thread's last act
-  int openDecoderIndex_ = -1;              // guarded by commandLock_; read by the playback thread during its run
+  int openDecoderIndex_ = -1;  // guarded by commandLock_; read by the playback thread during its run
 
   // Written under commandLock_ while no run exists, and by a stream run's
   // detection; the playback thread reads it freely, other threads through
   // formatSnapshot().
   mutable std::mutex formatMutex_;
-  cadenzo::engine::SourceFormat format_;   // see formatMutex_
-  uint64_t totalSamples_ = 0;              // written under commandLock_ while no run exists
+  cadenzo::engine::SourceFormat format_;  // see formatMutex_
+  uint64_t totalSamples_ = 0;             // written under commandLock_ while no run exists
   // Frames at the source's rate (format_'s), which the output's rate may
   // differ from after a link of another format; seeks (both locks) and the
   // playback thread.
@@ -230,9 +230,9 @@ struct PlayerEngine final : cadenzo::engine::DecodeLoop {
   // Priority the playback thread should switch to at its next step; -1 none.
   std::atomic<int32_t> wantedPriority_{-1};
 
-  mutable std::mutex settingsMutex_;       // guards equalizer_ and outputOptions_
-  EqualizerSettings equalizer_{};          // guarded by settingsMutex_
-  OutputOptions outputOptions_{};          // guarded by settingsMutex_
+  mutable std::mutex settingsMutex_;  // guards equalizer_ and outputOptions_
+  EqualizerSettings equalizer_{};     // guarded by settingsMutex_
+  OutputOptions outputOptions_{};     // guarded by settingsMutex_
   std::atomic<int32_t> eqEnabled_{0};
   std::atomic<int32_t> preampGain_{256};
 

@@ -37,10 +37,10 @@ int offerToStreamPlugins(const std::vector<StreamPlugin*>& plugins, const uint8_
 
 struct SniffedStream {
   StreamKind kind = StreamKind::kNone;
-  SourceFormat format;                                  // cleared, then the kind's fields
+  SourceFormat format;                                    // cleared, then the kind's fields
   std::unique_ptr<decoders::VorbisStreamDecoder> vorbis;  // kVorbis only
-  int pluginIndex = -1;                                 // kPlugin only
-  int32_t pluginBits = 0;                               // kPlugin only
+  int pluginIndex = -1;                                   // kPlugin only
+  int32_t pluginBits = 0;                                 // kPlugin only
 };
 
 // The first kind that accepts the bytes.

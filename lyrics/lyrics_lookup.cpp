@@ -20,9 +20,9 @@ int findCurrentTiming(const LyricsStore& store, double positionSeconds) {
   if (!store.loaded() || timings.size() < 2) return -1;
   // Timings are sorted, so the first one from index 1 with a greater time is
   // an upper bound; NaN compares false and finds none, like the linear walk.
-  const auto greater = std::upper_bound(
-      timings.begin() + 1, timings.end(), positionSeconds,
-      [](double position, const LyricTiming& timing) { return position < timing.time; });
+  const auto greater =
+      std::upper_bound(timings.begin() + 1, timings.end(), positionSeconds,
+                       [](double position, const LyricTiming& timing) { return position < timing.time; });
   if (greater == timings.end()) return -1;
   return static_cast<int>(greater - timings.begin()) - 1;
 }

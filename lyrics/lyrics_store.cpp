@@ -48,8 +48,7 @@ std::string LyricsStore::lyricsPathFor(const std::string& audioPath, const Lyric
   return candidate + ".lrc";
 }
 
-bool LyricsStore::loadLyrics(const std::string& audioPath, const LyricsSettings& settings,
-                             LyricsFileFailure* failure) {
+bool LyricsStore::loadLyrics(const std::string& audioPath, const LyricsSettings& settings, LyricsFileFailure* failure) {
   const std::string path = lyricsPathFor(audioPath, settings);
   const std::string upperPath = path.substr(0, path.size() - 4) + ".LRC";
   std::string bytes;
@@ -59,8 +58,8 @@ bool LyricsStore::loadLyrics(const std::string& audioPath, const LyricsSettings&
   if (!opened) {
     if (failure != nullptr) {
       // The upper-case name matters only when something is there.
-      const bool upperFound = why.problem == platform::FileProblem::kNoSuchFile &&
-                              upperWhy.problem != platform::FileProblem::kNoSuchFile;
+      const bool upperFound =
+          why.problem == platform::FileProblem::kNoSuchFile && upperWhy.problem != platform::FileProblem::kNoSuchFile;
       *failure = upperFound ? LyricsFileFailure{upperPath, upperWhy} : LyricsFileFailure{path, why};
     }
     clearLyrics();

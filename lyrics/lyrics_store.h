@@ -29,8 +29,8 @@ struct LyricLine {
 };
 
 struct LyricTiming {
-  int32_t line = 0;   // index into the lines
-  double time = 0;    // seconds from the start of the track, offset applied
+  int32_t line = 0;  // index into the lines
+  double time = 0;   // seconds from the start of the track, offset applied
 };
 
 // Result of the last lookup: slot 0 the current line, slots 1..5 the lines of
@@ -44,9 +44,9 @@ struct LyricWindow {
 
 // Where lyrics are looked for and how files without a byte-order mark are decoded.
 struct LyricsSettings {
-  bool useFolder = false;    // "UseFolder"
-  std::string folder;        // "LyricsFolder"
-  int32_t codePage = 0;      // "LyricsEncode": 0 (the "ANSI" conversion), 936, 950, 1256, 932, 949, 874
+  bool useFolder = false;  // "UseFolder"
+  std::string folder;      // "LyricsFolder"
+  int32_t codePage = 0;    // "LyricsEncode": 0 (the "ANSI" conversion), 936, 950, 1256, 932, 949, 874
 };
 
 // Why no lyrics file was loaded: the file looked at and its problem.
@@ -62,8 +62,7 @@ class LyricsStore {
   // Clears, appends the end marker and reads the lyrics file of `audioPath`.
   // False (one empty line kept, not loaded) when no file could be opened, and
   // then failure, when given, says why.
-  bool loadLyrics(const std::string& audioPath, const LyricsSettings& settings,
-                  LyricsFileFailure* failure = nullptr);
+  bool loadLyrics(const std::string& audioPath, const LyricsSettings& settings, LyricsFileFailure* failure = nullptr);
   // Parses LRC bytes as if read from a file (the same decoding and rules).
   void loadFromBytes(const std::string& bytes, int32_t codePage);
   void clearLyrics();

@@ -48,11 +48,10 @@ void LyricsTimeline::tick() {
   // Seconds against whole seconds: equal only when the position sits exactly
   // on a whole second that the previous tick also saw; any other position is
   // looked up again at every tick.
-  if (player_.state() != PLAY_STOPPED &&
-      positionSeconds != static_cast<double>(lastTickSecond_)) {
+  if (player_.state() != PLAY_STOPPED && positionSeconds != static_cast<double>(lastTickSecond_)) {
     if (showMode_ != 0) {
-      const bool found = sentenceMode_ != 0 ? findLineWindow(store_, positionSeconds)
-                                            : findCurrentLine(store_, positionSeconds);
+      const bool found =
+          sentenceMode_ != 0 ? findLineWindow(store_, positionSeconds) : findCurrentLine(store_, positionSeconds);
       if (found) {
         currentTiming_ = findCurrentTiming(store_, positionSeconds);
         listener_.lyricsPaneChanged();

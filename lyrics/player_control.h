@@ -12,7 +12,7 @@ namespace cadenzo::lyrics {
 class PlayerControl {
  public:
   virtual ~PlayerControl() = default;
-  virtual int32_t state() = 0;      // PlayState
+  virtual int32_t state() = 0;  // PlayState
   virtual int32_t positionMs() = 0;
   virtual int32_t durationMs() = 0;
   virtual bool seekMs(int32_t ms) = 0;

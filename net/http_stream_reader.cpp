@@ -25,8 +25,7 @@ std::string stationText(std::string_view value) {
 }
 
 // The value of the first of two header names present, and whether either was.
-bool findStationHeader(std::string_view head, std::string_view icyName, std::string_view iceName,
-                       std::string& value) {
+bool findStationHeader(std::string_view head, std::string_view icyName, std::string_view iceName, std::string& value) {
   std::optional<std::string> found = headerValue(head, icyName);
   if (!found) found = headerValue(head, iceName);
   if (!found) return false;
@@ -54,16 +53,15 @@ std::string statusText(std::string_view head) {
 // When a TcpConnection call failed, in the words the user sees.
 enum class Stage { kConnecting, kAwaitingAnswer, kStreaming };
 
-engine::ErrorReason connectionFailure(TcpConnection::Result result, const TcpConnection& connection,
-                                      Stage stage, uint32_t waitedMs) {
+engine::ErrorReason connectionFailure(TcpConnection::Result result, const TcpConnection& connection, Stage stage,
+                                      uint32_t waitedMs) {
   switch (result) {
     case TcpConnection::Result::kTimedOut:
       if (stage == Stage::kStreaming) return {MAP_ERROR_NO_DATA, "no data for " + secondsText(waitedMs)};
       if (stage == Stage::kAwaitingAnswer)
         return {MAP_ERROR_CONNECTION_TIMED_OUT, "no answer within " + secondsText(waitedMs)};
       return {MAP_ERROR_CONNECTION_TIMED_OUT, "connection timed out"};
-    case TcpConnection::Result::kClosed:
-      return {MAP_ERROR_CONNECTION_FAILED, "connection closed before an answer"};
+    case TcpConnection::Result::kClosed: return {MAP_ERROR_CONNECTION_FAILED, "connection closed before an answer"};
     case TcpConnection::Result::kError:
       if (connection.lastError() == ECONNREFUSED) return {MAP_ERROR_CONNECTION_REFUSED, "connection refused"};
       if (connection.lastError() == ETIMEDOUT) return {MAP_ERROR_CONNECTION_TIMED_OUT, "connection timed out"};
@@ -417,8 +415,8 @@ void HttpStreamReader::stream(TcpConnection& connection, StreamBlock* block) {
     bool broken = false;
     while (block->length < kBlockBytes) {
       size_t got = 0;
-      const TcpConnection::Result result = connection.receive(block->data.data() + block->length,
-                                                              kBlockBytes - block->length, timeouts_.receiveMs, got);
+      const TcpConnection::Result result =
+          connection.receive(block->data.data() + block->length, kBlockBytes - block->length, timeouts_.receiveMs, got);
       if (result == TcpConnection::Result::kClosed) {
         endOfStream_ = true;
         break;

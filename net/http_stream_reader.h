@@ -127,8 +127,8 @@ class HttpStreamReader {
   void networkThread(Plan plan);
   // One connection: connect, request, response head. On kConnected the socket
   // is open and leftover holds the bytes that followed the head.
-  Attempt connectOnce(TcpConnection& connection, const std::string& address, const Plan& plan,
-                      std::string& redirect, std::string& leftover);
+  Attempt connectOnce(TcpConnection& connection, const std::string& address, const Plan& plan, std::string& redirect,
+                      std::string& leftover);
   void acceptHead(std::string_view head);
   // Fills blocks until the data ends, stalls, breaks, or a stop is requested.
   void stream(TcpConnection& connection, StreamBlock* block);
@@ -141,33 +141,33 @@ class HttpStreamReader {
   const Timeouts timeouts_;  // immutable
 
   mutable std::mutex mutex_;
-  std::string url_;                      // guarded by mutex_
-  int32_t bufferBlocks_ = 32;            // guarded by mutex_
-  int32_t prebufferBlocks_ = 16;         // guarded by mutex_
-  bool useProxy_ = false;                // guarded by mutex_
-  std::string proxy_;                    // guarded by mutex_
-  std::string userAgent_ = "Unknown";    // guarded by mutex_
+  std::string url_;                    // guarded by mutex_
+  int32_t bufferBlocks_ = 32;          // guarded by mutex_
+  int32_t prebufferBlocks_ = 16;       // guarded by mutex_
+  bool useProxy_ = false;              // guarded by mutex_
+  std::string proxy_;                  // guarded by mutex_
+  std::string userAgent_ = "Unknown";  // guarded by mutex_
 
   // Lock order: apiLock_, then mutex_, then the pool's dataLock; textLock_ and
   // notifyLock_ are taken alone (notifyLock_ may be held while textLock_ is not).
-  std::mutex apiLock_;                   // serialises open, stop and close
-  std::thread thread_;                   // guarded by apiLock_
+  std::mutex apiLock_;  // serialises open, stop and close
+  std::thread thread_;  // guarded by apiLock_
   BlockPool pool_;
   platform::ManualResetEvent connectedEvent_{false};  // set once the attempt is decided
-  std::atomic<bool> connected_{false};   // written by the network thread before connectedEvent_
+  std::atomic<bool> connected_{false};                // written by the network thread before connectedEvent_
   std::atomic<bool> stopRequested_{false};
   std::atomic<bool> endOfStream_{false};
   std::atomic<bool> hasIcyHeaders_{false};
   std::atomic<bool> socketOpen_{false};  // written by the network thread (and stop after the join)
   int wakeFd_ = -1;  // eventfd, readable while a stop request is pending; immutable after construction
 
-  MetadataFilter filter_;                // network thread only
+  MetadataFilter filter_;  // network thread only
 
   mutable std::mutex textLock_;
   std::string stationName_, stationGenre_, stationUrl_;  // guarded by textLock_
-  std::string title_;                    // guarded by textLock_
-  bool hasTitle_ = false;                // guarded by textLock_
-  engine::ErrorReason failure_;          // guarded by textLock_
+  std::string title_;                                    // guarded by textLock_
+  bool hasTitle_ = false;                                // guarded by textLock_
+  engine::ErrorReason failure_;                          // guarded by textLock_
 
   std::mutex notifyLock_;
   NotifyTarget notify_{nullptr, nullptr};  // guarded by notifyLock_

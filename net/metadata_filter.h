@@ -45,9 +45,9 @@ class MetadataFilter {
   void appendToBlock(const uint8_t* bytes, size_t n);
 
   uint32_t interval_ = 0;
-  uint32_t countdown_ = 0;     // audio bytes before the next length byte
-  size_t blockMissing_ = 0;    // metadata bytes of the current block not yet seen
-  size_t blockLength_ = 0;     // bytes held in block_ (without the length byte)
+  uint32_t countdown_ = 0;   // audio bytes before the next length byte
+  size_t blockMissing_ = 0;  // metadata bytes of the current block not yet seen
+  size_t blockLength_ = 0;   // bytes held in block_ (without the length byte)
   std::array<uint8_t, kMaxBlockBytes - 1> block_{};
   BlockHandler handler_ = nullptr;
   void* context_ = nullptr;

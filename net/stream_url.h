@@ -11,7 +11,7 @@
 namespace cadenzo::net {
 
 struct ServerAddress {
-  std::string host;   // as written: a name, an IPv4 literal, or an IPv6 literal in brackets
+  std::string host;  // as written: a name, an IPv4 literal, or an IPv6 literal in brackets
   uint16_t port = 80;
 };
 

@@ -13,7 +13,7 @@ namespace cadenzo::platform {
 namespace {
 
 const AcmCodec* const kCodecs[] = {
-    &kAcmPcmCodec,  &kAcmMsAdpcmCodec,  &kAcmFloatCodec, &kAcmAlawCodec,
+    &kAcmPcmCodec,   &kAcmMsAdpcmCodec,  &kAcmFloatCodec, &kAcmAlawCodec,
     &kAcmMulawCodec, &kAcmImaAdpcmCodec, &kAcmGsmCodec,
 };
 

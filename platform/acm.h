@@ -79,7 +79,7 @@ enum : uint32_t {
 // platform's 84-byte stream header; the sizes are what matters here.
 struct AcmStreamHeader {
   uint32_t structSize = 84;
-  uint32_t status = 0;       // kAcmStatus* bits
+  uint32_t status = 0;  // kAcmStatus* bits
   uint8_t* source = nullptr;
   uint32_t sourceLength = 0;
   uint32_t sourceLengthUsed = 0;
@@ -126,10 +126,10 @@ class AcmStream {
  private:
   AcmStream() = default;
   std::unique_ptr<AcmDriver> driver_;
-  uint32_t blockBytes_ = 0;      // source bytes of one codec block
-  uint32_t outputBytes_ = 0;     // PCM bytes one block yields
-  std::vector<uint8_t> kept_;    // output not yet delivered, oldest first
-  std::vector<uint8_t> scratch_; // one block's output, for a block that does not fit
+  uint32_t blockBytes_ = 0;       // source bytes of one codec block
+  uint32_t outputBytes_ = 0;      // PCM bytes one block yields
+  std::vector<uint8_t> kept_;     // output not yet delivered, oldest first
+  std::vector<uint8_t> scratch_;  // one block's output, for a block that does not fit
 };
 
 }  // namespace cadenzo::platform

@@ -13,7 +13,7 @@ namespace cadenzo::platform {
 namespace {
 
 constexpr std::array<int32_t, 16> kAdaptation = {230, 230, 230, 230, 307, 409, 512, 614,
-                                                  768, 614, 512, 409, 307, 230, 230, 230};
+                                                 768, 614, 512, 409, 307, 230, 230, 230};
 constexpr int32_t kMinDelta = 16;
 // Keeps the step's growth on hostile data inside 32 bits; far above any step
 // that still changes a 16-bit sample.
@@ -76,10 +76,10 @@ class MsAdpcmDecoder final : public AcmDriver {
   void reset() override {}
 
  private:
-  uint32_t channels_;                 // immutable: 1 or 2
-  uint32_t blockAlign_;               // immutable
-  uint32_t samplesPerBlock_;          // immutable
-  std::vector<Coefficients> coefs_;   // immutable: 7..256 pairs
+  uint32_t channels_;                // immutable: 1 or 2
+  uint32_t blockAlign_;              // immutable
+  uint32_t samplesPerBlock_;         // immutable
+  std::vector<Coefficients> coefs_;  // immutable: 7..256 pairs
 };
 
 uint32_t suggestMsAdpcm(const WaveFormatEx& source, WaveFormatEx& target) {

@@ -10,7 +10,6 @@
 
 namespace cadenzo::platform {
 
-
 FileReader::~FileReader() { close(); }
 
 bool FileReader::open(const std::string& path) {

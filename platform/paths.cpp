@@ -94,8 +94,7 @@ std::vector<FolderEntry> listFolder(const std::string& path) {
   }
   closedir(folder);
   // std::string compares like memcmp, i.e. by unsigned byte.
-  std::sort(entries.begin(), entries.end(),
-            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   return entries;
 }
 

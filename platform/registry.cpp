@@ -89,8 +89,8 @@ constexpr std::string_view kRootName = "HKEY_CURRENT_USER";
 constexpr std::string_view kFirstLine = "REGEDIT4";
 
 struct Node {
-  std::string name;                                      // spelling as created
-  std::map<std::string, NamedValue> values;              // by folded name; "" is the default value
+  std::string name;                                       // spelling as created
+  std::map<std::string, NamedValue> values;               // by folded name; "" is the default value
   std::map<std::string, std::unique_ptr<Node>> children;  // by folded name
 };
 

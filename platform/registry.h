@@ -17,8 +17,8 @@ enum class RegistryType { Dword, String, Binary };
 struct RegistryValue {
   RegistryType type = RegistryType::Dword;
   uint32_t dword = 0;
-  std::string text;              // String: UTF-8
-  std::vector<uint8_t> binary;   // Binary
+  std::string text;             // String: UTF-8
+  std::vector<uint8_t> binary;  // Binary
 
   static RegistryValue ofDword(uint32_t v) {
     RegistryValue r;

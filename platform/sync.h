@@ -31,12 +31,18 @@ struct AdoptHold {};
 // Holds a CriticalSection for the life of the scope.
 class CriticalSectionScope {
  public:
-  explicit CriticalSectionScope(CriticalSection& section) : section_(section) { section_.enter(); held_ = true; }
+  explicit CriticalSectionScope(CriticalSection& section) : section_(section) {
+    section_.enter();
+    held_ = true;
+  }
   CriticalSectionScope(CriticalSection& section, AdoptHold) : section_(section), held_(true) {}
   ~CriticalSectionScope() { release(); }
   // Leaves early; the destructor then does nothing.
   void release() {
-    if (held_) { held_ = false; section_.leave(); }
+    if (held_) {
+      held_ = false;
+      section_.leave();
+    }
   }
   CriticalSectionScope(const CriticalSectionScope&) = delete;
   CriticalSectionScope& operator=(const CriticalSectionScope&) = delete;

@@ -106,10 +106,9 @@ size_t nonAsciiCount(std::string_view bytes) {
 // Windows-1252 0x80..0x9F; 0 marks the five bytes the code page leaves undefined.
 // 0xA0..0xFF equal U+00A0..U+00FF.
 constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
 // Own table so the last fallback cannot fail. The undefined bytes become
@@ -166,8 +165,8 @@ std::optional<std::string> iconvToUtf8(const char* charset, std::string_view byt
     // With the input done, a last call flushes what a stateful converter (CP1258) holds back.
     const bool flushing = inLeft == 0;
     const size_t inBefore = inLeft;
-    const size_t rc = flushing ? iconv(raw, nullptr, nullptr, &outPtr, &outLeft)
-                               : iconv(raw, &in, &inLeft, &outPtr, &outLeft);
+    const size_t rc =
+        flushing ? iconv(raw, nullptr, nullptr, &outPtr, &outLeft) : iconv(raw, &in, &inLeft, &outPtr, &outLeft);
     const int error = rc == static_cast<size_t>(-1) ? errno : 0;
     const size_t produced = chunk.size() - outLeft;
     out.append(chunk.data(), produced);
@@ -219,10 +218,9 @@ std::optional<Reading> strictAnsi(const std::string& charset, std::string_view b
 // gets them right.
 bool isLatinSingleByte(std::string_view charset) {
   static constexpr std::string_view kNames[] = {
-      "ISO-8859-1",   "ISO-8859-2",   "ISO-8859-3",   "ISO-8859-4",        "ISO-8859-9",
-      "ISO-8859-10",  "ISO-8859-13",  "ISO-8859-15",  "ISO-8859-16",       "WINDOWS-1250",
-      "WINDOWS-1252", "WINDOWS-1254", "WINDOWS-1257", "WINDOWS-1258",      "IBM852",
-      "VISCII",       "IBM850",       "MAC-CENTRALEUROPE",
+      "ISO-8859-1",   "ISO-8859-2",   "ISO-8859-3",  "ISO-8859-4",   "ISO-8859-9",   "ISO-8859-10",
+      "ISO-8859-13",  "ISO-8859-15",  "ISO-8859-16", "WINDOWS-1250", "WINDOWS-1252", "WINDOWS-1254",
+      "WINDOWS-1257", "WINDOWS-1258", "IBM852",      "VISCII",       "IBM850",       "MAC-CENTRALEUROPE",
   };
   return std::find(std::begin(kNames), std::end(kNames), charset) != std::end(kNames);
 }
@@ -235,9 +233,8 @@ constexpr size_t kMinLatinEvidenceBytes = 8;
 // on short text is wild (six GBK characters come out as Greek).
 bool isMultiByte(std::string_view charset) {
   static constexpr std::string_view kNames[] = {
-      "UTF-8",     "UTF-16BE",    "UTF-16LE",    "UTF-32BE",    "UTF-32LE",   "GB18030",   "BIG5",
-      "EUC-TW",    "SHIFT_JIS",   "EUC-JP",      "ISO-2022-JP", "EUC-KR",     "UHC",       "ISO-2022-KR",
-      "ISO-2022-CN", "HZ-GB-2312",
+      "UTF-8",     "UTF-16BE", "UTF-16LE",    "UTF-32BE", "UTF-32LE", "GB18030",     "BIG5",        "EUC-TW",
+      "SHIFT_JIS", "EUC-JP",   "ISO-2022-JP", "EUC-KR",   "UHC",      "ISO-2022-KR", "ISO-2022-CN", "HZ-GB-2312",
   };
   return std::find(std::begin(kNames), std::end(kNames), charset) != std::end(kNames);
 }
@@ -259,7 +256,13 @@ bool isAsciiLetter(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a'
 // A Windows-1252 letter: Š Œ Ž š œ ž Ÿ, or À..ÿ but × and ÷.
 bool isCp1252Letter(unsigned char b) {
   switch (b) {
-    case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F: return true;
+    case 0x8A:
+    case 0x8C:
+    case 0x8E:
+    case 0x9A:
+    case 0x9C:
+    case 0x9E:
+    case 0x9F: return true;
     default: return b >= 0xC0 && b != 0xD7 && b != 0xF7;
   }
 }
@@ -410,7 +413,8 @@ Reading readAnsi(std::string_view bytes) {
   if (!looksLikeLatinWords(bytes)) {
     for (const CjkCandidate& candidate : kCjkCandidates) {
       auto text = iconvToUtf8(candidate.charset, bytes, true);
-      if (text && isMostlyCjkScript(candidate.codePage, bytes, *text)) return Reading{candidate.charset, std::move(*text)};
+      if (text && isMostlyCjkScript(candidate.codePage, bytes, *text))
+        return Reading{candidate.charset, std::move(*text)};
     }
   }
   if (detectedSomething && !isMultiByte(detected) &&
@@ -454,8 +458,7 @@ std::string utf16ToUtf8(std::u16string_view utf16) {
   for (size_t i = 0; i < utf16.size(); ++i) {
     const char16_t unit = utf16[i];
     char32_t cp = unit;
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
-        utf16[i + 1] <= 0xDFFF) {
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((static_cast<char32_t>(unit - 0xD800) << 10) | (utf16[i + 1] - 0xDC00));
       ++i;
     } else if (unit >= 0xD800 && unit <= 0xDFFF) {
@@ -470,8 +473,8 @@ std::string utf16leBytesToUtf8(std::string_view bytes) {
   std::u16string units;
   units.reserve(bytes.size() / 2);
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                   (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    units +=
+        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
   }
   return utf16ToUtf8(units);
 }

@@ -27,14 +27,11 @@ void silenceAlsaErrors() {
 uint32_t codeForOpenError(int err) {
   switch (err) {
     case -EBUSY:
-    case -EAGAIN:
-      return kWaveAllocated;
+    case -EAGAIN: return kWaveAllocated;
     case -ENOENT:
     case -ENODEV:
-    case -ENXIO:
-      return kWaveBadDevice;
-    default:
-      return kWaveError;
+    case -ENXIO: return kWaveBadDevice;
+    default: return kWaveError;
   }
 }
 
@@ -160,8 +157,7 @@ class AlsaDriver final : public WaveDriver {
     snd_pcm_sw_params_t* sw = nullptr;
     if (snd_pcm_sw_params_malloc(&sw) < 0) return kWaveNoMemory;
     std::unique_ptr<snd_pcm_sw_params_t, void (*)(snd_pcm_sw_params_t*)> swOwner(sw, snd_pcm_sw_params_free);
-    if (snd_pcm_sw_params_current(pcm_, sw) < 0 ||
-        snd_pcm_sw_params_set_start_threshold(pcm_, sw, buffer) < 0 ||
+    if (snd_pcm_sw_params_current(pcm_, sw) < 0 || snd_pcm_sw_params_set_start_threshold(pcm_, sw, buffer) < 0 ||
         snd_pcm_sw_params_set_avail_min(pcm_, sw, period) < 0 || snd_pcm_sw_params(pcm_, sw) < 0) {
       return kWaveError;
     }

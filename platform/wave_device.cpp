@@ -106,7 +106,7 @@ struct WaveDevice::State {
   uint32_t chunkFrames = 1;            // immutable
   std::unique_ptr<WaveDriver> driver;  // the device thread's while it runs; open()'s and finish()'s otherwise
 
-  std::mutex lock;  // the only one; never held while calling the driver or the callback
+  std::mutex lock;                  // the only one; never held while calling the driver or the callback
   std::condition_variable wake;     // to the device thread: a header or a command is waiting
   std::condition_variable settled;  // from the device thread: commandsDone moved
   WaveHeader* head = nullptr;       // guarded by lock: queued headers, linked through next; head may be in flight

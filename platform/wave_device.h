@@ -10,17 +10,17 @@ namespace cadenzo::platform {
 
 // Result codes, as the original platform numbered them.
 enum : uint32_t {
-  kWaveOk = 0,            // MMSYSERR_NOERROR
-  kWaveError = 1,         // MMSYSERR_ERROR
-  kWaveBadDevice = 2,     // MMSYSERR_BADDEVICEID
-  kWaveAllocated = 4,     // MMSYSERR_ALLOCATED: device busy, try again
-  kWaveInvalidHandle = 5, // MMSYSERR_INVALHANDLE
-  kWaveNoDriver = 6,      // MMSYSERR_NODRIVER
-  kWaveNoMemory = 7,      // MMSYSERR_NOMEM
-  kWaveInvalidParam = 11, // MMSYSERR_INVALPARAM
-  kWaveBadFormat = 32,    // WAVERR_BADFORMAT
-  kWaveStillPlaying = 33, // WAVERR_STILLPLAYING
-  kWaveUnprepared = 34,   // WAVERR_UNPREPARED
+  kWaveOk = 0,             // MMSYSERR_NOERROR
+  kWaveError = 1,          // MMSYSERR_ERROR
+  kWaveBadDevice = 2,      // MMSYSERR_BADDEVICEID
+  kWaveAllocated = 4,      // MMSYSERR_ALLOCATED: device busy, try again
+  kWaveInvalidHandle = 5,  // MMSYSERR_INVALHANDLE
+  kWaveNoDriver = 6,       // MMSYSERR_NODRIVER
+  kWaveNoMemory = 7,       // MMSYSERR_NOMEM
+  kWaveInvalidParam = 11,  // MMSYSERR_INVALPARAM
+  kWaveBadFormat = 32,     // WAVERR_BADFORMAT
+  kWaveStillPlaying = 33,  // WAVERR_STILLPLAYING
+  kWaveUnprepared = 34,    // WAVERR_UNPREPARED
 };
 
 // Callback messages.

@@ -157,7 +157,9 @@ class FileDriver final : public WaveDriver {
   void store(const uint8_t* data, size_t length) {
     if (failed_ || fd_ < 0 || length == 0) return;
     if (dataBytes_ + length > maxDataBytes_) {
-      if (!full_) std::fprintf(stderr, "cadenzo: %s reached the 4 GiB limit of WAVE files; the rest is not stored\n", path_.c_str());
+      if (!full_)
+        std::fprintf(stderr, "cadenzo: %s reached the 4 GiB limit of WAVE files; the rest is not stored\n",
+                     path_.c_str());
       full_ = true;
       length = static_cast<size_t>(maxDataBytes_ - dataBytes_);
       if (length == 0) return;
@@ -182,7 +184,8 @@ class FileDriver final : public WaveDriver {
   }
 
   void fail() {
-    if (!failed_) std::fprintf(stderr, "cadenzo: cannot write audio file %s: %s\n", path_.c_str(), std::strerror(errno));
+    if (!failed_)
+      std::fprintf(stderr, "cadenzo: cannot write audio file %s: %s\n", path_.c_str(), std::strerror(errno));
     failed_ = true;
   }
 

@@ -81,15 +81,15 @@ void applyWaveVolume(uint32_t volume, const PcmFormat& format, uint8_t* frames, 
           break;
         }
         case 32: {
-          const int64_t s = static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                                 (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+          const int64_t s =
+              static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                                   (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
           const auto v = static_cast<uint32_t>(static_cast<int32_t>((s * gain) >> 16));
           for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
           p += 4;
           break;
         }
-        default:
-          return;  // the device layer opens no other depth
+        default: return;  // the device layer opens no other depth
       }
     }
   }

@@ -24,8 +24,8 @@ bool folderId(const std::string& path, FolderId& id) {
 
 // One folder's matching files, sorted; its subfolders go to `subfolders` in
 // listing order.
-void scanOne(const std::string& folder, const std::vector<std::string>& foldedSuffixes,
-             std::vector<std::string>& files, std::vector<std::string>* subfolders) {
+void scanOne(const std::string& folder, const std::vector<std::string>& foldedSuffixes, std::vector<std::string>& files,
+             std::vector<std::string>* subfolders) {
   const std::vector<platform::FolderEntry> listing = platform::listFolder(folder);
   std::vector<std::string> foldedNames;
   foldedNames.reserve(listing.size());

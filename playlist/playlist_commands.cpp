@@ -19,9 +19,7 @@ void PlaylistModel::previous() { stepTo(previousIndex()); }
 void PlaylistModel::playOrToggle(int32_t target, bool stopCurrent) {
   if (engine_ == nullptr || target < 0) return;
   switch (mapGetState(engine_)) {
-    case PLAY_STOPPED:
-      playEntry(target);
-      break;
+    case PLAY_STOPPED: playEntry(target); break;
     case PLAY_PLAYING:
     case PLAY_PAUSED:
       if (target != currentIndex_) {
@@ -32,11 +30,8 @@ void PlaylistModel::playOrToggle(int32_t target, bool stopCurrent) {
         togglePause();
       }
       break;
-    case PLAY_STARTING:
-      togglePause();
-      break;
-    default:
-      break;
+    case PLAY_STARTING: togglePause(); break;
+    default: break;
   }
 }
 

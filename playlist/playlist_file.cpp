@@ -49,8 +49,8 @@ std::optional<std::string> readText(const std::string& path, int* systemError) {
 // A title on one line, in UTF-8, so it cannot end the line early or make the
 // whole file read as another code page.
 std::string titleForLine(std::string_view title) {
-  std::string line = platform::isValidUtf8(title) ? std::string(title)
-                                                   : platform::utf16ToUtf8(platform::utf8ToUtf16(title));
+  std::string line =
+      platform::isValidUtf8(title) ? std::string(title) : platform::utf16ToUtf8(platform::utf8ToUtf16(title));
   std::replace(line.begin(), line.end(), '\r', ' ');
   std::replace(line.begin(), line.end(), '\n', ' ');
   return line;
@@ -65,8 +65,7 @@ std::string absolutePath(const std::string& path) {
   return joined;
 }
 
-void addEntry(Entries& entries, std::string_view folder, std::string_view entry,
-              std::optional<std::string> title) {
+void addEntry(Entries& entries, std::string_view folder, std::string_view entry, std::optional<std::string> title) {
   entries.push_back({resolvePlaylistEntry(folder, entry), std::move(title), -1});
 }
 

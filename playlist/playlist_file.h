@@ -58,8 +58,7 @@ std::optional<std::vector<PlaylistFileEntry>> readPls(const std::string& path, i
 
 // readM3u or readPls by isPlaylistFile's extension; nullopt for any other
 // extension (systemError 0) or an unreadable file.
-std::optional<std::vector<PlaylistFileEntry>> readPlaylistFile(const std::string& path,
-                                                               int* systemError = nullptr);
+std::optional<std::vector<PlaylistFileEntry>> readPlaylistFile(const std::string& path, int* systemError = nullptr);
 
 // The duration to write for an entry whose stream duration is durationMs
 // (0 when unknown): whole seconds, truncated, or -1.

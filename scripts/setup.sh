@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
   # audio and codecs
   libasound2-dev libmad0-dev libvorbisidec-dev libogg-dev libgsm1-dev
   # text

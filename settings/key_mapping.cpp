@@ -19,14 +19,10 @@ KeyMap defaultKeyMap() { return {{kKeyFlagAlways, kVkAction, kCmdPlayPause}}; }
 
 KeyMap resetKeyMap() {
   return {
-      {kKeyFlagAlways, kVkAction, kCmdPlayPause},
-      {kKeyFlagAlways, kVkLeft, kCmdRewind},
-      {kKeyFlagAlways, kVkRight, kCmdFastForward},
-      {kKeyFlagAlways, digitKey(2), kCmdVolumeUp},
-      {kKeyFlagAlways, digitKey(8), kCmdVolumeDown},
-      {kKeyFlagAlways, digitKey(5), kCmdMarkAB},
-      {kKeyFlagAlways, digitKey(4), kCmdPrevious},
-      {kKeyFlagAlways, digitKey(6), kCmdNext},
+      {kKeyFlagAlways, kVkAction, kCmdPlayPause},    {kKeyFlagAlways, kVkLeft, kCmdRewind},
+      {kKeyFlagAlways, kVkRight, kCmdFastForward},   {kKeyFlagAlways, digitKey(2), kCmdVolumeUp},
+      {kKeyFlagAlways, digitKey(8), kCmdVolumeDown}, {kKeyFlagAlways, digitKey(5), kCmdMarkAB},
+      {kKeyFlagAlways, digitKey(4), kCmdPrevious},   {kKeyFlagAlways, digitKey(6), kCmdNext},
   };
 }
 

@@ -59,8 +59,7 @@ std::vector<PresetFile> listPresets(const std::vector<std::string>& folders) {
       presets.push_back({*name, platform::joinPath(folder, entry.name)});
     }
   }
-  std::sort(presets.begin(), presets.end(),
-            [](const PresetFile& a, const PresetFile& b) { return a.name < b.name; });
+  std::sort(presets.begin(), presets.end(), [](const PresetFile& a, const PresetFile& b) { return a.name < b.name; });
   return presets;
 }
 

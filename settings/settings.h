@@ -62,7 +62,7 @@ class Settings {
 
   // Effects (engine).
   int32_t surroundEnable = 0;
-  int32_t surroundRate = 25;  // width 0..100
+  int32_t surroundRate = 25;   // width 0..100
   int32_t chorus3DEnable = 0;  // "3DChorusEnable"
   int32_t chorus3DRate = 2;    // "3DChorusRate", depth 0..100
   int32_t reverbEnable = 0;
@@ -76,7 +76,7 @@ class Settings {
   int32_t eqEnable = 0;
   int32_t preamp = 31;
   int32_t eqBank[MAP_EQ_BANDS] = {31, 31, 31, 31, 31, 31, 31, 31, 31, 31};  // "EqBank1".."EqBank10"
-  int32_t bassBoost = 0;  // 0..20
+  int32_t bassBoost = 0;                                                    // 0..20
 
   // Window, playlist and behaviour.
   int32_t windowTopMost = 0;  // "Window Top Most"; kept, not used
@@ -99,7 +99,7 @@ class Settings {
   int32_t sleepPowerOff = 1;
 
   // Output options (mirrored from the engine at load).
-  int32_t outputPriority = 2;  // playback thread priority; not stored
+  int32_t outputPriority = 2;     // playback thread priority; not stored
   int32_t outputBufferLen = 500;  // ms
   int32_t outputPrebuffer = 10;   // percent 0..100
   int32_t outputFade = 0;
@@ -114,7 +114,7 @@ class Settings {
   int32_t streamingBuffer = 32;
   int32_t streamingPreBuffer = 16;  // at most streamingBuffer after load
   int32_t streamingUseProxy = 0;
-  std::string streamingProxy;                 // "host:port"
+  std::string streamingProxy;                  // "host:port"
   std::string streamingUserAgent = "Unknown";  // not stored
 
   int32_t useFolder = 0;

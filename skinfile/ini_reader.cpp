@@ -35,8 +35,7 @@ bool IniFile::open(const std::string& path) {
   return true;
 }
 
-std::optional<std::string> readIniValue(const IniFile& file, std::string_view section,
-                                        std::string_view key) {
+std::optional<std::string> readIniValue(const IniFile& file, std::string_view section, std::string_view key) {
   if (!file.isOpen()) return std::nullopt;
   const std::string_view text = file.text();
   size_t pos = 0;

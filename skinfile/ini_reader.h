@@ -34,8 +34,7 @@ class IniFile {
 // is closed, has no such section, or the section has no such key. Lines are
 // read whole, however long; a line is cut at a NUL byte. Each call scans the
 // text from its start.
-std::optional<std::string> readIniValue(const IniFile& file, std::string_view section,
-                                        std::string_view key);
+std::optional<std::string> readIniValue(const IniFile& file, std::string_view section, std::string_view key);
 
 // A decimal integer as wcstol with base 10 reads it: leading blanks and a
 // sign allowed, reading stops at the first non-digit, no digits give 0; out of

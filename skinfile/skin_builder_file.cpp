@@ -17,10 +17,10 @@ constexpr SkinColor kWhite = makeSkinColor(255, 255, 255);
 
 // The order the builder writes its colour keys in.
 constexpr std::array<SkinColorKey, kSkinColorCount> kWriteOrder = {
-    SkinColorKey::PeekL,     SkinColorKey::PeekR,       SkinColorKey::LyricsHighLight,
-    SkinColorKey::Lyrics,    SkinColorKey::PlaylistBack, SkinColorKey::PlaylistText,
-    SkinColorKey::Seek,      SkinColorKey::BMarkBack,   SkinColorKey::BMark,
-    SkinColorKey::Title,     SkinColorKey::Disp,        SkinColorKey::Info,
+    SkinColorKey::PeekL,  SkinColorKey::PeekR,        SkinColorKey::LyricsHighLight,
+    SkinColorKey::Lyrics, SkinColorKey::PlaylistBack, SkinColorKey::PlaylistText,
+    SkinColorKey::Seek,   SkinColorKey::BMarkBack,    SkinColorKey::BMark,
+    SkinColorKey::Title,  SkinColorKey::Disp,         SkinColorKey::Info,
 };
 
 struct BitmapField {

@@ -74,8 +74,8 @@ struct SkinValues {
   std::string statusPath;
   std::string playOptionPath;
   std::array<SkinColor, kSkinColorCount> colors{};  // indexed by SkinColorKey
-  bool displayPanel = false;  // "Disp"
-  bool showPlaylist = true;   // "Playlist"
+  bool displayPanel = false;                        // "Disp"
+  bool showPlaylist = true;                         // "Playlist"
 
   SkinValues();
   SkinColor color(SkinColorKey key) const { return colors[static_cast<size_t>(key)]; }

@@ -63,7 +63,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   connect(ok, &QPushButton::clicked, this, [this] { done(1); });
 
   if (parent == nullptr) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      move(screen->availableGeometry().center() - rect().center());
   }
 }
 

@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
 
   QCommandLineParser parser;
   parser.addHelpOption();
-  const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Save a PNG of the window and quit."),
-                                      QStringLiteral("PATH"));
+  const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                      QStringLiteral("Save a PNG of the window and quit."), QStringLiteral("PATH"));
   parser.addOption(screenshot);
   parser.process(application);
 

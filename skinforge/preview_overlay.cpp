@@ -12,8 +12,8 @@ QRect edges(int left, int top, int right, int bottom) { return QRect(left, top, 
 
 }  // namespace
 
-void paintPreviewOverlay(QImage& picture, const ImageList& status, const ImageList& number,
-                         const ImageList& repeat, const PreviewOverlay& overlay) {
+void paintPreviewOverlay(QImage& picture, const ImageList& status, const ImageList& number, const ImageList& repeat,
+                         const PreviewOverlay& overlay) {
   if (picture.isNull()) return;
   QPainter painter(&picture);
   status.draw(painter, 5, 6, overlay.statusIndex);

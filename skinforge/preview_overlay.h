@@ -27,7 +27,7 @@ inline constexpr int kRepeatOneImage = 2;
 // shuffle symbols; the two peak bars, the seek bar and the two repeat marks.
 // Nothing is cleared first, so a symbol painted earlier stays where nothing
 // covers it.
-void paintPreviewOverlay(QImage& picture, const ImageList& status, const ImageList& number,
-                         const ImageList& repeat, const PreviewOverlay& overlay);
+void paintPreviewOverlay(QImage& picture, const ImageList& status, const ImageList& number, const ImageList& repeat,
+                         const PreviewOverlay& overlay);
 
 }  // namespace cadenzo::skinforge

@@ -18,7 +18,8 @@ QString StandardSkinBuilderDialogs::chooseOpenFile(QWidget* parent, const QStrin
   return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
 }
 
-QString StandardSkinBuilderDialogs::chooseSaveFile(QWidget* parent, const QString& filter, const QString& defaultSuffix) {
+QString StandardSkinBuilderDialogs::chooseSaveFile(QWidget* parent, const QString& filter,
+                                                   const QString& defaultSuffix) {
   QFileDialog dialog(parent, QString(), QString(), filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(defaultSuffix);

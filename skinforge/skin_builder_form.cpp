@@ -133,7 +133,7 @@ void TSkinBuilderForm::createToolBars(QWidget* client) {
   PlayToobar->setIconSize(StatusImageList.cellSize());
   auto* statusGroup = new QButtonGroup(this);
   statusGroup->setExclusive(true);
-  const char* const names[] = {"StopToolButton", "PlayToolButton", "PauseToolButton",
+  const char* const names[] = {"StopToolButton", "PlayToolButton",     "PauseToolButton",
                                "NextToolButton", "PreviousToolButton", "ABToolButton"};
   const char* const tips[] = {"Stop", "Play", "Pause", "Next", "Previous", "A-B"};
   for (int tag = 0; tag < 6; ++tag) {
@@ -206,7 +206,8 @@ void TSkinBuilderForm::createColorControls(QWidget* client) {
   TvShape->setGeometry(228, 60, 114, 44);
   TvShape->setBrushColor(QColor(237, 237, 237));
   TvShape->installEventFilter(this);
-  TvLabel = makeSwatch(TvShape, "TvLabel", QStringLiteral("PlayList Color"), QRect(6, 13, 102, 18), QColor(0, 174, 239));
+  TvLabel =
+      makeSwatch(TvShape, "TvLabel", QStringLiteral("PlayList Color"), QRect(6, 13, 102, 18), QColor(0, 174, 239));
 
   LyricsShape = new ColorShape(client);
   LyricsShape->setObjectName(QStringLiteral("LyricsShape"));
@@ -289,8 +290,8 @@ void TSkinBuilderForm::createMenus() {
   saveMenuitem_ = file->addAction(QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), this,
                                   &TSkinBuilderForm::SaveMenuitemClick);
   file->addSeparator();
-  refreshMenuitem_ = file->addAction(QStringLiteral("&Refresh"), QKeySequence(Qt::Key_F5), this,
-                                     &TSkinBuilderForm::refreshPreview);
+  refreshMenuitem_ =
+      file->addAction(QStringLiteral("&Refresh"), QKeySequence(Qt::Key_F5), this, &TSkinBuilderForm::refreshPreview);
   file->addSeparator();
   exitMenuitem_ = file->addAction(QStringLiteral("&Exit"), this, &QWidget::close);
   aboutMenuitem_ = menuBar()->addAction(QStringLiteral("About"));
@@ -307,9 +308,9 @@ void TSkinBuilderForm::FormResize() {
   TitleLabel->move(L + 38, T + 25);
   InfoLabel->adjustSize();
   InfoLabel->move(L + 19, T + 48);
-  for (QWidget* over : {static_cast<QWidget*>(ListView), static_cast<QWidget*>(HighlightLyrics),
-                        static_cast<QWidget*>(NormalLyrics), static_cast<QWidget*>(TitleLabel),
-                        static_cast<QWidget*>(InfoLabel)})
+  for (QWidget* over :
+       {static_cast<QWidget*>(ListView), static_cast<QWidget*>(HighlightLyrics), static_cast<QWidget*>(NormalLyrics),
+        static_cast<QWidget*>(TitleLabel), static_cast<QWidget*>(InfoLabel)})
     over->raise();
 }
 
@@ -377,11 +378,11 @@ void TSkinBuilderForm::PlayToolButtonClick(int tag) {
 
 bool TSkinBuilderForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress) {
-    for (QWidget* control : {static_cast<QWidget*>(TvShape), static_cast<QWidget*>(LyricsShape),
-                             static_cast<QWidget*>(PeekAboveColorLabel), static_cast<QWidget*>(PeekBelowColorLabel),
-                             static_cast<QWidget*>(SeekLabel), static_cast<QWidget*>(MarkLabel),
-                             static_cast<QWidget*>(HighlightMarkLabel), static_cast<QWidget*>(TitleColorLabel),
-                             static_cast<QWidget*>(InfoColorlabel)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(TvShape), static_cast<QWidget*>(LyricsShape),
+          static_cast<QWidget*>(PeekAboveColorLabel), static_cast<QWidget*>(PeekBelowColorLabel),
+          static_cast<QWidget*>(SeekLabel), static_cast<QWidget*>(MarkLabel), static_cast<QWidget*>(HighlightMarkLabel),
+          static_cast<QWidget*>(TitleColorLabel), static_cast<QWidget*>(InfoColorlabel)}) {
       if (watched == control) {
         TvShapeMouseDown(control);
         return true;
@@ -406,13 +407,16 @@ void TSkinBuilderForm::TvShapeMouseDown(QWidget* control) {
 }
 
 void TSkinBuilderForm::TvLabelClick(TKvLabel* label) {
-  if (const std::optional<QColor> color = dialogs_->chooseColor(this, restingColor(label))) setRestingColor(label, *color);
+  if (const std::optional<QColor> color = dialogs_->chooseColor(this, restingColor(label)))
+    setRestingColor(label, *color);
   refreshPreview();
 }
 
 skinfile::SkinDraft TSkinBuilderForm::draft() const {
   skinfile::SkinDraft d;
-  const auto set = [&d](SkinColorKey key, const QColor& color) { d.colors[static_cast<size_t>(key)] = toSkinColor(color); };
+  const auto set = [&d](SkinColorKey key, const QColor& color) {
+    d.colors[static_cast<size_t>(key)] = toSkinColor(color);
+  };
   set(SkinColorKey::PeekL, labelBackground(PeekAboveColorLabel));
   set(SkinColorKey::PeekR, labelBackground(PeekBelowColorLabel));
   set(SkinColorKey::LyricsHighLight, restingColor(HighLightLyricsLabel));

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lyrics/lyrics_store.h"
 #include "lyrics/lyrics_lookup.h"
+#include "lyrics/lyrics_store.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 

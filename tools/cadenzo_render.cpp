@@ -178,10 +178,10 @@ int main(int argc, char** argv) {
   mapSetNotifyWindow(engine, &target);
   applyOptions(engine, *options);
 
-  const bool opened = isUrl ? mapOpenStream(engine, options->input.c_str()) : mapOpenFile(engine, options->input.c_str());
+  const bool opened =
+      isUrl ? mapOpenStream(engine, options->input.c_str()) : mapOpenFile(engine, options->input.c_str());
   if (!opened) {
-    std::fprintf(stderr, "cadenzo-render: cannot open %s: %s\n", options->input.c_str(),
-                 lastError(engine).c_str());
+    std::fprintf(stderr, "cadenzo-render: cannot open %s: %s\n", options->input.c_str(), lastError(engine).c_str());
     mapDestroy(engine);
     return 2;
   }

@@ -39,15 +39,11 @@ bool dispatchCommand(int id, PlayerCommands& player) {
     case kCmdLyricsForward:
     case kCmdLyricsBackward:
     case kCmdMarkAB:
-    case kCmdMarkSentence:
-      player.lyricsCommand(id);
-      return true;
+    case kCmdMarkSentence: player.lyricsCommand(id); return true;
     case kCmdMapping: player.showMapping(); return true;
     case kCmdAbout: player.showAbout(); return true;
     case kCmdQuit:
-    case kCmdClose:
-      player.quit();
-      return true;
+    case kCmdClose: player.quit(); return true;
     case kCmdShowWindow: player.showWindow(); return true;
     default: return false;
   }

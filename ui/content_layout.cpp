@@ -45,9 +45,7 @@ ContentLayout contentLayout(int screenWidth, int screenHeight, int menuHeight, i
       layout.comparisonShown = true;
       layout.paneHeight = height(halfA);
       break;
-    default:
-      layout.playlistShown = true;
-      break;
+    default: layout.playlistShown = true; break;
   }
   return layout;
 }

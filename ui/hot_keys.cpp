@@ -104,7 +104,11 @@ void HotKeys::handleHotKey(uint16_t code) {
   if (!entry || !commands::isMappable(entry->command)) return;
   const int command = entry->command;
   QMetaObject::invokeMethod(
-      this, [this, command] { if (hooks_.command) hooks_.command(command); }, Qt::QueuedConnection);
+      this,
+      [this, command] {
+        if (hooks_.command) hooks_.command(command);
+      },
+      Qt::QueuedConnection);
   if (hooks_.keyActed) hooks_.keyActed();
 }
 

@@ -32,7 +32,8 @@ std::vector<PaneLine> layoutPaneLines(const lyrics::LyricWindow& window, const L
   if (window.line[0] == nullptr) return lines;
 
   if (params.sentenceMode == 0) {
-    if (!paneText(window.line[0], params.text).isEmpty()) lines.push_back({0, QRect(0, 0, paneWidth, paneHeight), false});
+    if (!paneText(window.line[0], params.text).isEmpty())
+      lines.push_back({0, QRect(0, 0, paneWidth, paneHeight), false});
     return lines;
   }
 

@@ -23,10 +23,10 @@ class Skin;
 enum class PaneText { Lyric, Comparison };
 
 inline constexpr const char* kNoLyricsMessage = "Can't find the correspondent lyric";  // while playing
-inline constexpr const char* kWelcomeMessage = "Welcome To Cadenzo";                  // otherwise
+inline constexpr const char* kWelcomeMessage = "Welcome To Cadenzo";                   // otherwise
 
 struct LyricsPaneParams {
-  QSize size;                // W − 11 × P
+  QSize size;  // W − 11 × P
   PaneText text = PaneText::Lyric;
   int32_t sentenceMode = 2;  // "SentenceMode": 0 the current line only, otherwise up to six lines
   int32_t lyricsAlign = 1;   // "LyricsAlign": 0 left, 1 centre, 2 right

@@ -74,14 +74,11 @@ int main(int argc, char** argv) {
 
   cadenzo::ui::SingleInstance instance;
   switch (instance.claim(paths)) {
-    case cadenzo::ui::SingleInstance::Role::kHandedOver:
-      return 0;
+    case cadenzo::ui::SingleInstance::Role::kHandedOver: return 0;
     case cadenzo::ui::SingleInstance::Role::kAlone:
       std::fprintf(stderr, "cadenzo: cannot listen for later starts; each will open a window of its own\n");
       break;
-    case cadenzo::ui::SingleInstance::Role::kFirst:
-      removeInterruptedSaves();
-      break;
+    case cadenzo::ui::SingleInstance::Role::kFirst: removeInterruptedSaves(); break;
   }
 
   const int zoom =
@@ -103,8 +100,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<cadenzo::ui::TimedQuit> timedQuit;
   if (options.quitAfterSeconds > 0) {
     timedQuit = std::make_unique<cadenzo::ui::TimedQuit>(window, options.quitAfterSeconds,
-                                                          QString::fromLocal8Bit(options.screenshotPath.c_str()),
-                                                          [&window] { window.close(); });
+                                                         QString::fromLocal8Bit(options.screenshotPath.c_str()),
+                                                         [&window] { window.close(); });
   }
   const int result = QApplication::exec();
   // A README picture that was asked for and not written fails the run.

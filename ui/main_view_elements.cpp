@@ -31,9 +31,8 @@ bool sameTitle(const MainViewState& a, const MainViewState& b) {
 
 bool samePeaks(const MainViewState& a, const MainViewState& b) {
   if (a.drawPeek != b.drawPeek) return false;
-  return !a.drawPeek ||
-         (peakBarLength(a.peakLeft) == peakBarLength(b.peakLeft) &&
-          peakBarLength(a.peakRight) == peakBarLength(b.peakRight));
+  return !a.drawPeek || (peakBarLength(a.peakLeft) == peakBarLength(b.peakLeft) &&
+                         peakBarLength(a.peakRight) == peakBarLength(b.peakRight));
 }
 
 }  // namespace

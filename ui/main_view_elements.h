@@ -33,10 +33,10 @@ int statusCell(const MainViewState& state);
 // empty span draws nothing. Drawn in order: played, mark, back mark; nothing
 // beyond copyWidth shows.
 struct SeekBarSpans {
-  int playedEnd = 0;                   // the position's pixel x; the played part is [0, x)
-  int markBegin = 0, markEnd = 0;      // marker A to x, while point A is set
-  int backBegin = 0, backEnd = 0;      // x to marker B, while A and B are set
-  int copyWidth = 0;                   // x, or marker B while A and B are set
+  int playedEnd = 0;               // the position's pixel x; the played part is [0, x)
+  int markBegin = 0, markEnd = 0;  // marker A to x, while point A is set
+  int backBegin = 0, backEnd = 0;  // x to marker B, while A and B are set
+  int copyWidth = 0;               // x, or marker B while A and B are set
 };
 // All zero (nothing drawn) when the duration or the position is not positive.
 SeekBarSpans seekBarSpans(const MainViewState& state);

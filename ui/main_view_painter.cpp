@@ -46,7 +46,8 @@ void drawSeekBar(QPainter& painter, const MainViewState& state, const Skin& skin
   const SeekBarSpans spans = seekBarSpans(state);
   auto span = [&](int begin, int end, SkinColorKey key) {
     end = std::min(end, spans.copyWidth);
-    if (begin < end) painter.fillRect(kSeekBarRect.x() + begin, kSeekBarRect.y(), end - begin, kSeekBarRect.height(), skin.color(key));
+    if (begin < end)
+      painter.fillRect(kSeekBarRect.x() + begin, kSeekBarRect.y(), end - begin, kSeekBarRect.height(), skin.color(key));
   };
   span(0, spans.playedEnd, SkinColorKey::Seek);
   span(spans.markBegin, spans.markEnd, SkinColorKey::BMark);
@@ -65,9 +66,11 @@ void drawPeakMeter(QPainter& painter, const MainViewState& state, const Skin& sk
   if (!state.drawPeek) return;
   const int left = peakBarLength(state.peakLeft);
   const int right = peakBarLength(state.peakRight);
-  if (left > 0) painter.fillRect(kPeakLeftBar.x(), kPeakLeftBar.y(), left, kPeakLeftBar.height(), skin.color(SkinColorKey::PeekL));
+  if (left > 0)
+    painter.fillRect(kPeakLeftBar.x(), kPeakLeftBar.y(), left, kPeakLeftBar.height(), skin.color(SkinColorKey::PeekL));
   if (right > 0)
-    painter.fillRect(kPeakRightBar.x(), kPeakRightBar.y(), right, kPeakRightBar.height(), skin.color(SkinColorKey::PeekR));
+    painter.fillRect(kPeakRightBar.x(), kPeakRightBar.y(), right, kPeakRightBar.height(),
+                     skin.color(SkinColorKey::PeekR));
 }
 
 // A line of the title kind, scrolled as its marquee says.

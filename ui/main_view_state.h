@@ -12,18 +12,18 @@ struct MainViewState {
   int32_t currentIndex = -1;  // open playlist entry, -1 none
   int32_t positionMs = 0;
   int32_t durationMs = 0;
-  bool isStream = false;      // the open entry is an "http://" address
-  bool timeReverse = false;   // "TimeReverse"
+  bool isStream = false;     // the open entry is an "http://" address
+  bool timeReverse = false;  // "TimeReverse"
   // Repeat range (lyrics timeline): point A set, A and B set, markers in
   // pixels from the seek bar's left end.
   bool pointASet = false;
   bool repeatActive = false;
   int32_t markerA = 0;
   int32_t markerB = 0;
-  int32_t repeat = 0;         // "Repeat" 0 none, 1 all, 2 one
+  int32_t repeat = 0;  // "Repeat" 0 none, 1 all, 2 one
   bool shuffle = false;
-  bool drawPeek = true;       // "DrawPeek"
-  int32_t peakLeft = 0;       // percent, from WM_MAP_LEVELS
+  bool drawPeek = true;  // "DrawPeek"
+  int32_t peakLeft = 0;  // percent, from WM_MAP_LEVELS
   int32_t peakRight = 0;
   // The open entry's stream information; 0 when unknown.
   int32_t bitrateKbps = 0;
@@ -37,7 +37,7 @@ struct MainViewState {
   // volume display, when both are on, stands in front of it).
   bool failureShown = false;
   QString failureText;
-  bool scrollTitle = false;   // "ScrollTitle"
+  bool scrollTitle = false;  // "ScrollTitle"
 };
 
 }  // namespace cadenzo::ui

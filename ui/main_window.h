@@ -52,7 +52,6 @@ inline constexpr int kFailureShownMs = 3000;  // one-shot, like timer 3
 inline constexpr int kVolumePollMs = 2000;    // timer 4
 inline constexpr int kStartingPollMs = 250;   // timer 7
 
-
 class MainWindow : public PhoneWindow,
                    public PlayerCommands,
                    public playlist::PlaylistHost,
@@ -214,13 +213,13 @@ class MainWindow : public PhoneWindow,
   QString failureText_;      // the reason the title line shows while failureShown_
   uint32_t lastVolume_ = 0;  // the wave volume last drawn
 
-  QTimer lyricsTimer_;       // 1
-  QTimer volumeEndTimer_;    // 3
-  QTimer failureEndTimer_;   // ends the failure display
-  QTimer volumePollTimer_;   // 4
-  QTimer titleTimer_;        // 5
-  QTimer secondLineTimer_;   // 6
-  QTimer startingTimer_;     // 7
+  QTimer lyricsTimer_;      // 1
+  QTimer volumeEndTimer_;   // 3
+  QTimer failureEndTimer_;  // ends the failure display
+  QTimer volumePollTimer_;  // 4
+  QTimer titleTimer_;       // 5
+  QTimer secondLineTimer_;  // 6
+  QTimer startingTimer_;    // 7
 
   bool active_ = false;
   uint32_t lastActivityMs_ = 0;

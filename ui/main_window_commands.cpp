@@ -3,10 +3,10 @@
 // these operations.
 #include "dialogs/about_page.h"
 #include "dialogs/file_browser.h"
+#include "dialogs/mapping_page.h"
 #include "ui/command_dispatch.h"
 #include "ui/hot_keys.h"
 #include "ui/main_window.h"
-#include "dialogs/mapping_page.h"
 #include "ui/playlist_list_view.h"
 
 namespace cadenzo::ui {
@@ -57,7 +57,8 @@ void MainWindow::deleteAllRows() {
 }
 
 void MainWindow::savePlaylistAs() {
-  const std::optional<std::string> path = dialogs::FileBrowser::BrowseSave(this, kSavePlaylistFilter, settings_.lastDir);
+  const std::optional<std::string> path =
+      dialogs::FileBrowser::BrowseSave(this, kSavePlaylistFilter, settings_.lastDir);
   if (path && !shutDown_) model_.savePlaylistFile(*path);
 }
 

@@ -87,7 +87,8 @@ void MainWindow::createMenus() {
   SoftKeyMenuHooks hooks;
   // As a posted WM_COMMAND: the command runs after the menu has closed.
   hooks.command = [this](int command) {
-    QMetaObject::invokeMethod(this, [this, command] { runCommand(command); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, command] { runCommand(command); }, Qt::QueuedConnection);
   };
   hooks.popupOpening = [this] {
     if (hotKeys_ != nullptr) hotKeys_->unregisterForMenu();

@@ -42,8 +42,8 @@ bool Marquee::scrolls(bool scrollOn) const {
   return scrollOn && offset_ != 0 && loopWidth_ > 0 && textWidth_ >= areaWidth_;
 }
 
-void drawMarqueeText(QPainter& painter, const QRect& area, const QString& text, const QFont& font,
-                     const QColor& color, int offset, int loopWidth) {
+void drawMarqueeText(QPainter& painter, const QRect& area, const QString& text, const QFont& font, const QColor& color,
+                     int offset, int loopWidth) {
   // The same pixels as copying a loop-wide strip (background, then the text
   // at its left end) into the area from the offset on, wrapping: the copy
   // that has moved off to the left and the one coming in after the gap.

@@ -61,7 +61,7 @@ class Marquee {
 // Draws text in area as a marquee: the text starts `offset` pixels left of
 // the area and repeats loopWidth pixels later, wrapping round. What lies under
 // the area is left as it is, so the caller paints the background first.
-void drawMarqueeText(QPainter& painter, const QRect& area, const QString& text, const QFont& font,
-                     const QColor& color, int offset, int loopWidth);
+void drawMarqueeText(QPainter& painter, const QRect& area, const QString& text, const QFont& font, const QColor& color,
+                     int offset, int loopWidth);
 
 }  // namespace cadenzo::ui

@@ -31,19 +31,14 @@ void PlayerEventBridge::post(void* bridge, uint32_t message, uintptr_t wParam, i
   QEvent::Type type;
   QString title;
   switch (message) {
-    case WM_MAP_STATE:
-      type = PlayerEvent::stateType();
-      break;
-    case WM_MAP_LEVELS:
-      type = PlayerEvent::levelsType();
-      break;
+    case WM_MAP_STATE: type = PlayerEvent::stateType(); break;
+    case WM_MAP_LEVELS: type = PlayerEvent::levelsType(); break;
     case WM_MAP_TITLE:
       type = PlayerEvent::titleType();
       // The sender's buffer changes with its next title: copy it now.
       if (wParam != 0) title = QString::fromUtf8(reinterpret_cast<const char*>(wParam));
       break;
-    default:
-      return;
+    default: return;
   }
   QCoreApplication::postEvent(self->receiver_, new PlayerEvent(type, message, wParam, lParam, std::move(title)));
 }

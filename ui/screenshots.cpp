@@ -58,7 +58,8 @@ TimedQuit::TimedQuit(QWidget& window, double delaySeconds, QString picturePath, 
   QTimer::singleShot(toMs(delaySeconds), this, [this] {
     if (!picturePath_.isEmpty()) {
       saved_ = saveWindowPicture(window_, picturePath_);
-      if (!saved_) std::fprintf(stderr, "cadenzo: cannot write screenshot %s\n", picturePath_.toLocal8Bit().constData());
+      if (!saved_)
+        std::fprintf(stderr, "cadenzo: cannot write screenshot %s\n", picturePath_.toLocal8Bit().constData());
     }
     if (quit_) quit_();
   });

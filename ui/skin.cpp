@@ -32,8 +32,8 @@ void Skin::loadSkin(const std::string& path, int screenWidth, int screenHeight) 
   releaseSkin();
   skinfile::SkinValues values = skinfile::readSkinValues(path, screenWidth, screenHeight);
 
-  background_ = loadWithFallback({&values.sizedBackgroundPath, &values.backgroundPath}, kBuiltinBackground,
-                                 kMaxBackgroundSize);
+  background_ =
+      loadWithFallback({&values.sizedBackgroundPath, &values.backgroundPath}, kBuiltinBackground, kMaxBackgroundSize);
   strips_[kNumberStrip].emplace(loadWithFallback({&values.numberPath}, kBuiltinNumber, kMaxStripSize),
                                 skinfile::kNumberCellWidth, skinfile::kNumberCellHeight);
   strips_[kStatusStrip].emplace(loadWithFallback({&values.statusPath}, kBuiltinStatus, kMaxStripSize),
@@ -50,7 +50,6 @@ void Skin::releaseSkin() {
   background_ = QImage();
   for (auto& strip : strips_) strip.reset();
   values_ = skinfile::SkinValues();
-
 }
 
 const ImageStrip* Skin::strip(int index) const {

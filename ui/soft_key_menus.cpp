@@ -17,8 +17,9 @@ constexpr int kSeparator = 0;
 SoftKeyMenus::SoftKeyMenus(const MenuQueries& queries, SoftKeyMenuHooks hooks, QWidget* window)
     : QObject(window), queries_(queries), hooks_(std::move(hooks)) {
   playlist_ = newMenu(kPlaylistSoftKeyText, window);
-  addItems(playlist_, {{kCmdOpenFile}, {kCmdAddFile}, {kCmdMoveUp}, {kCmdMoveDown}, {kCmdDelete}, {kCmdDeleteAll},
-                       {kCmdSavePlaylist}});
+  addItems(
+      playlist_,
+      {{kCmdOpenFile}, {kCmdAddFile}, {kCmdMoveUp}, {kCmdMoveDown}, {kCmdDelete}, {kCmdDeleteAll}, {kCmdSavePlaylist}});
 
   main_ = newMenu(kMenuSoftKeyText, window);
   addItems(main_, {{kCmdPlayPause}, {kCmdStop}, {kCmdPrevious}, {kCmdNext}, {kCmdRewind}, {kCmdFastForward}});
@@ -31,8 +32,14 @@ SoftKeyMenus::SoftKeyMenus(const MenuQueries& queries, SoftKeyMenuHooks hooks, Q
                                    {kSeparator},
                                    {kCmdOneSentence, kCheck},
                                    {kCmdMultiSentence, kCheck}});
-  addItems(main_, {{kCmdLyricsForward}, {kCmdLyricsBackward}, {kCmdMarkAB}, {kCmdMarkSentence}, {kSeparator},
-                   {kCmdMapping}, {kCmdAbout}, {kCmdQuit}});
+  addItems(main_, {{kCmdLyricsForward},
+                   {kCmdLyricsBackward},
+                   {kCmdMarkAB},
+                   {kCmdMarkSentence},
+                   {kSeparator},
+                   {kCmdMapping},
+                   {kCmdAbout},
+                   {kCmdQuit}});
 }
 
 SoftKeyMenus::~SoftKeyMenus() {
@@ -51,8 +58,8 @@ void SoftKeyMenus::refreshCheckMarks() {
   action(kCmdRepeatAll)->setChecked(repeat == 1);
   action(kCmdRepeatOne)->setChecked(repeat == 2);
   action(kCmdShuffle)->setChecked(queries_.shuffleOn());
-  for (int id : {kCmdShowPlaylist, kCmdShowPlaylistAndLyrics, kCmdShowLyrics,
-                 kCmdShowLyricsAndComparison, kCmdOneSentence, kCmdMultiSentence}) {
+  for (int id : {kCmdShowPlaylist, kCmdShowPlaylistAndLyrics, kCmdShowLyrics, kCmdShowLyricsAndComparison,
+                 kCmdOneSentence, kCmdMultiSentence}) {
     action(id)->setChecked(queries_.lyricsItemChecked(id));
   }
 }

@@ -51,8 +51,8 @@ QString forLayout(const QString& text) {
 
 }  // namespace
 
-void drawBottomLine(QPainter& painter, const QRect& area, const QString& text, const QFont& font,
-                    const QColor& color, int xShift) {
+void drawBottomLine(QPainter& painter, const QRect& area, const QString& text, const QFont& font, const QColor& color,
+                    int xShift) {
   if (text.isEmpty() || area.isEmpty()) return;
   painter.save();
   painter.setClipRect(area, Qt::IntersectClip);
@@ -81,8 +81,8 @@ int wrappedTextHeight(const QString& text, const QFont& font, int width) {
   return layOut(layout, font, width, TextAlign::Left);
 }
 
-void drawWrappedText(QPainter& painter, const QRect& rect, const QString& text, const QFont& font,
-                     const QColor& color, TextAlign align) {
+void drawWrappedText(QPainter& painter, const QRect& rect, const QString& text, const QFont& font, const QColor& color,
+                     TextAlign align) {
   if (text.isEmpty()) return;
   QTextLayout layout(forLayout(text), font);
   layOut(layout, font, rect.width(), align);

@@ -17,8 +17,8 @@ namespace cadenzo::ui {
 // One line, left-aligned and bottom-aligned in area and clipped to it, the
 // text starting xShift pixels right of the area's left edge (negative: cut
 // off at the left). Transparent: only the glyphs are painted.
-void drawBottomLine(QPainter& painter, const QRect& area, const QString& text, const QFont& font,
-                    const QColor& color, int xShift = 0);
+void drawBottomLine(QPainter& painter, const QRect& area, const QString& text, const QFont& font, const QColor& color,
+                    int xShift = 0);
 
 // The top of a line drawn by drawBottomLine in area: the area's bottom minus
 // the font's line height.
@@ -38,7 +38,7 @@ int wrappedTextHeight(const QString& text, const QFont& font, int width);
 
 // Draws the wrapped text from the top of rect (its width is the wrap width;
 // its height does not limit the drawing, the painter's clip does).
-void drawWrappedText(QPainter& painter, const QRect& rect, const QString& text, const QFont& font,
-                     const QColor& color, TextAlign align);
+void drawWrappedText(QPainter& painter, const QRect& rect, const QString& text, const QFont& font, const QColor& color,
+                     TextAlign align);
 
 }  // namespace cadenzo::ui

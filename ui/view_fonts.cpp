@@ -11,8 +11,8 @@ namespace {
 
 const QStringList kSansFallbacks = {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans"),
                                     QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")};
-const QStringList kCjkFaces = {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK TC"),
-                               QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans CJK KR"),
+const QStringList kCjkFaces = {QStringLiteral("Noto Sans CJK SC"),    QStringLiteral("Noto Sans CJK TC"),
+                               QStringLiteral("Noto Sans CJK JP"),    QStringLiteral("Noto Sans CJK KR"),
                                QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Droid Sans Fallback")};
 
 QFont withPixelSize(const QStringList& families, int pixelSize) {
@@ -30,10 +30,10 @@ QFont infoFont() {
   // Font matching hands out some face for any name; only a real Tahoma is
   // kept, so that the stand-in is a known sans face rather than whatever the
   // matcher picks (which may be a serif).
-  const QStringList families = QFontInfo(withPixelSize({tahoma}, kInfoFontHeight)).family().compare(
-                                   tahoma, Qt::CaseInsensitive) == 0
-                                   ? QStringList{tahoma}
-                                   : kSansFallbacks;
+  const QStringList families =
+      QFontInfo(withPixelSize({tahoma}, kInfoFontHeight)).family().compare(tahoma, Qt::CaseInsensitive) == 0
+          ? QStringList{tahoma}
+          : kSansFallbacks;
   // The height is the line's (ascent plus descent), as the phone's font
   // height means, so the text fits the info box however large the face's
   // glyphs are for their size.

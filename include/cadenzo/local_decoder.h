@@ -13,13 +13,13 @@ namespace cadenzo::engine {
 
 // Format of the open source, cleared by every open and close.
 struct SourceFormat {
-  int32_t mpegVersion = 0;     // 1, 2, 3 (2.5); 0 for other kinds
-  int32_t mpegLayer = 0;       // 1..3; 0 for other kinds
+  int32_t mpegVersion = 0;  // 1, 2, 3 (2.5); 0 for other kinds
+  int32_t mpegLayer = 0;    // 1..3; 0 for other kinds
   int32_t channels = 0;
-  int32_t sampleRate = 0;      // Hz
-  int32_t bitrate = 0;         // kbit/s
-  int32_t frameBytes = 0;      // MPEG: average or first frame length
-  int32_t samplesPerFrame = 0; // MPEG: 384, 576 or 1152
+  int32_t sampleRate = 0;       // Hz
+  int32_t bitrate = 0;          // kbit/s
+  int32_t frameBytes = 0;       // MPEG: average or first frame length
+  int32_t samplesPerFrame = 0;  // MPEG: 384, 576 or 1152
 };
 
 // Results of decodeLoop.
@@ -62,12 +62,22 @@ class LocalDecoder {
   virtual void rewindAfterRun(DecodeLoop& loop) = 0;
 
   // Tag of the open source.
-  virtual bool readTag(TagInfo& tag) { (void)tag; return false; }
+  virtual bool readTag(TagInfo& tag) {
+    (void)tag;
+    return false;
+  }
 
   // Content tests and tag reading for any file, without opening it for
   // playback; they never touch the open source.
-  virtual bool probe(const std::string& path) { (void)path; return false; }
-  virtual bool readFileTag(const std::string& path, TagInfo& tag) { (void)path; (void)tag; return false; }
+  virtual bool probe(const std::string& path) {
+    (void)path;
+    return false;
+  }
+  virtual bool readFileTag(const std::string& path, TagInfo& tag) {
+    (void)path;
+    (void)tag;
+    return false;
+  }
 };
 
 }  // namespace cadenzo::engine

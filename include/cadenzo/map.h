@@ -81,7 +81,7 @@ int32_t mapGetPluginCount(PlayerEngine* engine);
 const struct MapDecoder* mapGetPlugin(PlayerEngine* engine, int32_t index);
 
 #ifdef __cplusplus
-}  /* extern "C" */
+} /* extern "C" */
 #endif
 
 #endif /* CADENZO_MAP_H */

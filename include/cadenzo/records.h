@@ -49,23 +49,23 @@ typedef enum MapError {
   MAP_ERROR_NONE = 0,
   /* Local files. */
   MAP_ERROR_NO_SUCH_FILE = 1,
-  MAP_ERROR_NOT_REGULAR_FILE = 2,   /* a folder, FIFO or device */
-  MAP_ERROR_UNREADABLE = 3,         /* the text carries the system's reason */
+  MAP_ERROR_NOT_REGULAR_FILE = 2, /* a folder, FIFO or device */
+  MAP_ERROR_UNREADABLE = 3,       /* the text carries the system's reason */
   MAP_ERROR_NO_DECODER = 4,
-  MAP_ERROR_NO_AUDIO_FRAMES = 5,    /* looks like MPEG audio, but no frame follows */
+  MAP_ERROR_NO_AUDIO_FRAMES = 5, /* looks like MPEG audio, but no frame follows */
   /* Streams. */
-  MAP_ERROR_BAD_ADDRESS = 6,        /* not an http:// address, or no server in it */
+  MAP_ERROR_BAD_ADDRESS = 6, /* not an http:// address, or no server in it */
   MAP_ERROR_NAME_NOT_FOUND = 7,
   MAP_ERROR_CONNECTION_REFUSED = 8,
   MAP_ERROR_CONNECTION_TIMED_OUT = 9, /* connecting, or waiting for the answer */
-  MAP_ERROR_CONNECTION_FAILED = 10, /* any other network error; the text says which */
-  MAP_ERROR_HTTP_STATUS = 11,       /* a status other than 200 or 302, or no HTTP answer */
+  MAP_ERROR_CONNECTION_FAILED = 10,   /* any other network error; the text says which */
+  MAP_ERROR_HTTP_STATUS = 11,         /* a status other than 200 or 302, or no HTTP answer */
   MAP_ERROR_NOT_AUDIO_STREAM = 12,
   MAP_ERROR_TOO_MANY_REDIRECTS = 13,
-  MAP_ERROR_NO_DATA = 14,           /* the server stopped sending */
+  MAP_ERROR_NO_DATA = 14, /* the server stopped sending */
   /* Any run. */
   MAP_ERROR_OUTPUT_UNAVAILABLE = 15, /* the audio output cannot be opened, or went away */
-  MAP_ERROR_DECODE_FAILED = 16      /* reading or decoding failed during the run */
+  MAP_ERROR_DECODE_FAILED = 16       /* reading or decoding failed during the run */
 } MapError;
 
 /* Receives the engine's messages; must only queue them. */
@@ -79,9 +79,9 @@ typedef struct StreamInfo {
   int32_t mpegVersion; /* 1 MPEG-1, 2 MPEG-2, 3 MPEG-2.5; 0 for other sources */
   int32_t mpegLayer;   /* 1..3; 0 for other sources */
   int32_t channels;
-  int32_t sampleRate;  /* Hz */
-  int32_t bitrate;     /* kbit/s */
-  int32_t duration;    /* ms */
+  int32_t sampleRate; /* Hz */
+  int32_t bitrate;    /* kbit/s */
+  int32_t duration;   /* ms */
 } StreamInfo;
 
 /* Fixed layout (plug-ins fill it): five UTF-16 texts of 255 units, zero-terminated
@@ -137,7 +137,7 @@ typedef struct OutputOptions {
 /* Texts of at most 260 characters, UTF-8 and zero-terminated. */
 enum { MAP_TEXT_BYTES = 1044 };
 typedef struct StreamingOptions {
-  int32_t bufferBlocks;    /* 2048-byte blocks of the network reader */
+  int32_t bufferBlocks; /* 2048-byte blocks of the network reader */
   int32_t prebufferBlocks;
   int32_t useProxy;
   char proxy[MAP_TEXT_BYTES];     /* "host:port", optionally with "http://" in front */
@@ -145,7 +145,7 @@ typedef struct StreamingOptions {
 } StreamingOptions;
 
 #ifdef __cplusplus
-}  /* extern "C" */
+} /* extern "C" */
 static_assert(sizeof(TagInfo) == 2560, "TagInfo layout is fixed");
 static_assert(offsetof(TagInfo, artist) == 510 && offsetof(TagInfo, genre) == 2040, "TagInfo layout is fixed");
 static_assert(offsetof(TagInfo, year) == 2552 && offsetof(TagInfo, track) == 2556, "TagInfo layout is fixed");

@@ -102,10 +102,22 @@ Processor bass(int32_t level, int32_t channels, int32_t sampleRate = kRate) {
 
 const std::vector<EffectCase>& activeEffects() {
   static const std::vector<EffectCase> cases = {
-      {"surround", [](int32_t) { return surround({1, 0, 100}); }},
-      {"chorus", [](int32_t) { return chorus({1, 0, 100}); }},
-      {"echo", [](int32_t ch) { return delay(true, {1, 10, 50}, ch); }},
-      {"reverb", [](int32_t ch) { return delay(false, {1, 10, 50}, ch); }},
+      {"surround",
+       [](int32_t) {
+         return surround({1, 0, 100});
+       }},
+      {"chorus",
+       [](int32_t) {
+         return chorus({1, 0, 100});
+       }},
+      {"echo",
+       [](int32_t ch) {
+         return delay(true, {1, 10, 50}, ch);
+       }},
+      {"reverb",
+       [](int32_t ch) {
+         return delay(false, {1, 10, 50}, ch);
+       }},
       {"bass", [](int32_t ch) { return bass(20, ch); }},
   };
   return cases;
@@ -145,32 +157,92 @@ struct InactiveCase {
 
 TEST(EffectsTest, InactiveEffectsLeaveDataUntouched) {
   const std::vector<InactiveCase> cases = {
-      {"surround disabled", [] { return surround({0, 0, 100}); }},
-      {"surround width 0", [] { return surround({1, 0, 0}); }},
-      {"surround negative width", [] { return surround({1, 0, -40}); }},
-      {"chorus disabled", [] { return chorus({0, 0, 50}); }},
-      {"chorus depth 0", [] { return chorus({1, 0, 0}); }},
-      {"chorus negative depth", [] { return chorus({1, 0, -50}); }},
-      {"chorus not started", [] { auto e = std::make_shared<ChorusEffect>(); e->set({1, 0, 50}); return hold(e); }},
-      {"chorus stopped", [] {
+      {"surround disabled",
+       [] {
+         return surround({0, 0, 100});
+       }},
+      {"surround width 0",
+       [] {
+         return surround({1, 0, 0});
+       }},
+      {"surround negative width",
+       [] {
+         return surround({1, 0, -40});
+       }},
+      {"chorus disabled",
+       [] {
+         return chorus({0, 0, 50});
+       }},
+      {"chorus depth 0",
+       [] {
+         return chorus({1, 0, 0});
+       }},
+      {"chorus negative depth",
+       [] {
+         return chorus({1, 0, -50});
+       }},
+      {"chorus not started",
+       [] {
+         auto e = std::make_shared<ChorusEffect>();
+         e->set({1, 0, 50});
+         return hold(e);
+       }},
+      {"chorus stopped",
+       [] {
          auto e = std::make_shared<ChorusEffect>();
          e->set({1, 0, 50});
          e->start(kRate);
          e->stop();
          return hold(e);
        }},
-      {"chorus rate 3", [] { return chorus({1, 0, 50}, 3); }},
-      {"chorus rate 0", [] { return chorus({1, 0, 50}, 0); }},
-      {"chorus absurd rate", [] { return chorus({1, 0, 50}, INT32_MAX); }},
-      {"echo disabled", [] { return delay(true, {0, 10, 50}, 2); }},
-      {"echo rate 0", [] { return delay(true, {1, 10, 0}, 2); }},
-      {"echo delay 0", [] { return delay(true, {1, 0, 50}, 2); }},
-      {"echo negative delay", [] { return delay(true, {1, -10, 50}, 2); }},
-      {"echo negative rate", [] { return delay(true, {1, 10, -50}, 2); }},
-      {"echo shorter than a sample", [] { return delay(true, {1, 1, 50}, 1, 500); }},
-      {"echo absurd format", [] { return delay(true, {1, 10, 50}, INT32_MAX, INT32_MAX); }},
-      {"reverb no track", [] { auto e = std::make_shared<DelayEffect>(false); e->set({1, 10, 50}); return hold(e); }},
-      {"reverb stopped", [] {
+      {"chorus rate 3",
+       [] {
+         return chorus({1, 0, 50}, 3);
+       }},
+      {"chorus rate 0",
+       [] {
+         return chorus({1, 0, 50}, 0);
+       }},
+      {"chorus absurd rate",
+       [] {
+         return chorus({1, 0, 50}, INT32_MAX);
+       }},
+      {"echo disabled",
+       [] {
+         return delay(true, {0, 10, 50}, 2);
+       }},
+      {"echo rate 0",
+       [] {
+         return delay(true, {1, 10, 0}, 2);
+       }},
+      {"echo delay 0",
+       [] {
+         return delay(true, {1, 0, 50}, 2);
+       }},
+      {"echo negative delay",
+       [] {
+         return delay(true, {1, -10, 50}, 2);
+       }},
+      {"echo negative rate",
+       [] {
+         return delay(true, {1, 10, -50}, 2);
+       }},
+      {"echo shorter than a sample",
+       [] {
+         return delay(true, {1, 1, 50}, 1, 500);
+       }},
+      {"echo absurd format",
+       [] {
+         return delay(true, {1, 10, 50}, INT32_MAX, INT32_MAX);
+       }},
+      {"reverb no track",
+       [] {
+         auto e = std::make_shared<DelayEffect>(false);
+         e->set({1, 10, 50});
+         return hold(e);
+       }},
+      {"reverb stopped",
+       [] {
          auto e = std::make_shared<DelayEffect>(false);
          e->set({1, 10, 50});
          e->start(2, kRate);
@@ -179,8 +251,14 @@ TEST(EffectsTest, InactiveEffectsLeaveDataUntouched) {
        }},
       {"bass level 0", [] { return bass(0, 2); }},
       {"bass level -3", [] { return bass(-3, 2); }},
-      {"bass no track", [] { auto e = std::make_shared<BassBoostFilter>(); e->setLevel(20); return hold(e); }},
-      {"bass stopped", [] {
+      {"bass no track",
+       [] {
+         auto e = std::make_shared<BassBoostFilter>();
+         e->setLevel(20);
+         return hold(e);
+       }},
+      {"bass stopped",
+       [] {
          auto e = std::make_shared<BassBoostFilter>();
          e->setLevel(20);
          e->start(2, kRate);
@@ -242,10 +320,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SurroundTest,
                                          SurroundCase{16, 20, 10000, 10000, 9200, 9200},
                                          SurroundCase{16, 250, 10000, 10000, 6600, 6600},  // width capped at 100
                                          SurroundCase{16, 25, 1000, 0, 1125, -225},
-                                         SurroundCase{16, 20, -7, 0, -7, 0},               // truncation toward zero
+                                         SurroundCase{16, 20, -7, 0, -7, 0},                   // truncation toward zero
                                          SurroundCase{16, 100, 32767, -32768, 32767, -32768},  // clamped
-                                         SurroundCase{8, 100, 200, 128, 223, 81},
-                                         SurroundCase{8, 100, 255, 0, 255, 0},
+                                         SurroundCase{8, 100, 200, 128, 223, 81}, SurroundCase{8, 100, 255, 0, 255, 0},
                                          SurroundCase{8, 100, 128, 128, 128, 128}));
 
 TEST(SurroundEffectTest, GetReportsTheLimitedWidthAndNoDelay) {
@@ -297,9 +374,9 @@ TEST_P(ChorusConstantTest, ConstantInputSettlesOnceTheLineIsFull) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChorusConstantTest,
-                         testing::Values(ChorusConstantCase{kRate, 50, 16, 10000, 4050},   // gain 81
-                                         ChorusConstantCase{kRate, 20, 16, 10000, 7360},   // gain 92
-                                         ChorusConstantCase{kRate, 2, 16, -12345, -11978}, // gain 99
+                         testing::Values(ChorusConstantCase{kRate, 50, 16, 10000, 4050},    // gain 81
+                                         ChorusConstantCase{kRate, 20, 16, 10000, 7360},    // gain 92
+                                         ChorusConstantCase{kRate, 2, 16, -12345, -11978},  // gain 99
                                          ChorusConstantCase{kRate, 100, 16, 10000, 0},
                                          ChorusConstantCase{kRate, 50, 8, 200, 157},
                                          ChorusConstantCase{8000, 50, 16, 10000, 4050},
@@ -382,17 +459,14 @@ TEST_P(DelayLineTest, LineLengthFollowsTheFormat) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DelayLineTest,
                          testing::Values(LineCase{1, kRate, 50, 2194},  // 2205 is odd: 2192 + 1, plus 1
-                                         LineCase{2, kRate, 100, 8821},
-                                         LineCase{1, kRate, 100, 4411},
+                                         LineCase{2, kRate, 100, 8821}, LineCase{1, kRate, 100, 4411},
                                          LineCase{1, 8000, 1, 9},
-                                         LineCase{1, 11025, 1, 2},      // 11 keeps only its added 1
-                                         LineCase{1, 500, 1, 0},        // under one sample
+                                         LineCase{1, 11025, 1, 2},               // 11 keeps only its added 1
+                                         LineCase{1, 500, 1, 0},                 // under one sample
                                          LineCase{2, kRate, INT32_MAX, 882001},  // delay capped at 10 s
-                                         LineCase{2, kRate, -100, 0},
-                                         LineCase{6, 48000, 10000, 2880001},
+                                         LineCase{2, kRate, -100, 0}, LineCase{6, 48000, 10000, 2880001},
                                          LineCase{8, 96000, 10000, 0},  // over the line cap
-                                         LineCase{INT32_MAX, INT32_MAX, 100, 0},
-                                         LineCase{-2, kRate, 100, 0},
+                                         LineCase{INT32_MAX, INT32_MAX, 100, 0}, LineCase{-2, kRate, 100, 0},
                                          LineCase{2, -kRate, 100, 0}));
 
 struct RepeatCase {
@@ -428,12 +502,18 @@ TEST_P(DelayRepeatTest, ImpulseRepeatsAtTheDelay) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DelayRepeatTest,
     testing::Values(RepeatCase{"echo", true, 2, 100, {{0, 30000}, {4410, 6000}}},
-                    RepeatCase{"reverb", false, 2, 100,  // 20 %, 4 %, ... of the impulse
+                    RepeatCase{"reverb",
+                               false,
+                               2,
+                               100,  // 20 %, 4 %, ... of the impulse
                                {{0, 30000}, {4410, 6000}, {8820, 1200}, {13230, 240}, {17640, 48}}},
                     RepeatCase{"echo_mono_odd", true, 1, 50, {{0, 30000}, {2193, 6000}}},
-                    RepeatCase{"reverb_mono_odd", false, 1, 50,
-                               {{0, 30000}, {2193, 6000}, {4386, 1200}, {6579, 240}, {8772, 48}, {10965, 9},
-                                {13158, 1}}}),
+                    RepeatCase{
+                        "reverb_mono_odd",
+                        false,
+                        1,
+                        50,
+                        {{0, 30000}, {2193, 6000}, {4386, 1200}, {6579, 240}, {8772, 48}, {10965, 9}, {13158, 1}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DelayEffectTest, EightBitRepeatsKeepTheirSign) {
@@ -483,13 +563,23 @@ TEST_P(DelayInterruptTest, RepeatsRestartFromSilence) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DelayInterruptTest,
     testing::Combine(testing::Bool(),
-                     testing::Values(InterruptCase{"same_parameters", [](DelayEffect& e) { e.set({1, 100, 20}); }},
-                                     InterruptCase{"new_delay", [](DelayEffect& e) { e.set({1, 50, 20}); }},
-                                     InterruptCase{"new_rate", [](DelayEffect& e) { e.set({1, 100, 30}); }},
-                                     InterruptCase{"off_and_on", [](DelayEffect& e) {
-                                       e.set({0, 100, 20});
-                                       e.set({1, 100, 20});
-                                     }},
+                     testing::Values(InterruptCase{"same_parameters",
+                                                   [](DelayEffect& e) {
+                                                     e.set({1, 100, 20});
+                                                   }},
+                                     InterruptCase{"new_delay",
+                                                   [](DelayEffect& e) {
+                                                     e.set({1, 50, 20});
+                                                   }},
+                                     InterruptCase{"new_rate",
+                                                   [](DelayEffect& e) {
+                                                     e.set({1, 100, 30});
+                                                   }},
+                                     InterruptCase{"off_and_on",
+                                                   [](DelayEffect& e) {
+                                                     e.set({0, 100, 20});
+                                                     e.set({1, 100, 20});
+                                                   }},
                                      InterruptCase{"seek", [](DelayEffect& e) { e.clearHistory(); }},
                                      InterruptCase{"new_track", [](DelayEffect& e) { e.start(2, kRate); }})),
     [](const auto& info) {
@@ -522,8 +612,8 @@ TEST(DelayEffectTest, GetReportsWhatWasStored) {
 // ---- Bass boost
 
 TEST(BassBoostFilterTest, LevelIsClamped) {
-  const std::vector<std::pair<int32_t, int32_t>> cases = {{25, 20}, {-3, 0}, {0, 0}, {7, 7}, {20, 20},
-                                                          {INT32_MAX, 20}, {INT32_MIN, 0}};
+  const std::vector<std::pair<int32_t, int32_t>> cases = {{25, 20}, {-3, 0},         {0, 0},        {7, 7},
+                                                          {20, 20}, {INT32_MAX, 20}, {INT32_MIN, 0}};
   BassBoostFilter filter;
   EXPECT_EQ(filter.level(), 0);
   for (const auto& [set, want] : cases) {

@@ -43,7 +43,8 @@ std::vector<uint8_t> readWavData(const std::string& path) {
   size_t pos = 12;
   while (pos + 8 <= bytes.size()) {
     const uint32_t size = bytes[pos + 4] | bytes[pos + 5] << 8 | bytes[pos + 6] << 16 | uint32_t{bytes[pos + 7]} << 24;
-    if (std::memcmp(&bytes[pos], "data", 4) == 0) return {bytes.begin() + static_cast<std::ptrdiff_t>(pos + 8), bytes.end()};
+    if (std::memcmp(&bytes[pos], "data", 4) == 0)
+      return {bytes.begin() + static_cast<std::ptrdiff_t>(pos + 8), bytes.end()};
     pos += 8 + size + (size & 1);
   }
   return {};
@@ -113,17 +114,14 @@ TEST_P(WaveOutputGeometry, BlockSizeAndCountFollowTheDataRate) {
   EXPECT_EQ(f.bitsPerSample, c.bits);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, WaveOutputGeometry,
-                         ::testing::Values(GeometryCase{44100, 2, 16, 500, 16384, 6},
-                                           GeometryCase{8000, 1, 8, 500, 1024, 4},
-                                           GeometryCase{11025, 1, 8, 500, 1024, 6},
-                                           GeometryCase{22050, 2, 16, 500, 8192, 6},
-                                           GeometryCase{48000, 1, 16, 500, 8192, 6},
-                                           GeometryCase{44100, 2, 16, 10, 16384, 2},
-                                           GeometryCase{8000, 1, 8, 10, 1024, 2},
-                                           GeometryCase{48000, 2, 16, 10, 16384, 2},
-                                           // Blocks hold whole frames: 16384 rounded down to 6-byte frames.
-                                           GeometryCase{44100, 2, 24, 500, 16380, 9}));
+INSTANTIATE_TEST_SUITE_P(
+    Formats, WaveOutputGeometry,
+    ::testing::Values(GeometryCase{44100, 2, 16, 500, 16384, 6}, GeometryCase{8000, 1, 8, 500, 1024, 4},
+                      GeometryCase{11025, 1, 8, 500, 1024, 6}, GeometryCase{22050, 2, 16, 500, 8192, 6},
+                      GeometryCase{48000, 1, 16, 500, 8192, 6}, GeometryCase{44100, 2, 16, 10, 16384, 2},
+                      GeometryCase{8000, 1, 8, 10, 1024, 2}, GeometryCase{48000, 2, 16, 10, 16384, 2},
+                      // Blocks hold whole frames: 16384 rounded down to 6-byte frames.
+                      GeometryCase{44100, 2, 24, 500, 16380, 9}));
 
 TEST_F(WaveOutputTest, DefaultsBeforeTheFirstOpen) {
   EXPECT_EQ(out.blockSize(), 16384u);
@@ -388,17 +386,16 @@ TEST_P(WaveOutputPeaks, LevelsOfTheFinishedBlock) {
   EXPECT_EQ(out.peakRight(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WaveOutputPeaks,
-    ::testing::Values(PeakCase{"Mono16FullScale", 1, 16, 32767, 0, true, 100, 100},
-                      PeakCase{"Stereo16FullScale", 2, 16, 32767, 32767, true, 100, 100},
-                      PeakCase{"Stereo16Half", 2, 16, 32767, 16384, true, 100, 50},
-                      PeakCase{"Stereo16NegativeNotCounted", 2, 16, -32768, -1, true, 0, 0},
-                      PeakCase{"Mono8FullScale", 1, 8, 255, 0, true, 100, 100},
-                      PeakCase{"Stereo8", 2, 8, 255, 191, true, 100, 49},
-                      PeakCase{"Stereo8BelowCentreNotCounted", 2, 8, 0, 128, true, 0, 0},
-                      PeakCase{"MeterOff", 1, 16, 32767, 0, false, 0, 0}),
-    [](const ::testing::TestParamInfo<PeakCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WaveOutputPeaks,
+                         ::testing::Values(PeakCase{"Mono16FullScale", 1, 16, 32767, 0, true, 100, 100},
+                                           PeakCase{"Stereo16FullScale", 2, 16, 32767, 32767, true, 100, 100},
+                                           PeakCase{"Stereo16Half", 2, 16, 32767, 16384, true, 100, 50},
+                                           PeakCase{"Stereo16NegativeNotCounted", 2, 16, -32768, -1, true, 0, 0},
+                                           PeakCase{"Mono8FullScale", 1, 8, 255, 0, true, 100, 100},
+                                           PeakCase{"Stereo8", 2, 8, 255, 191, true, 100, 49},
+                                           PeakCase{"Stereo8BelowCentreNotCounted", 2, 8, 0, 128, true, 0, 0},
+                                           PeakCase{"MeterOff", 1, 16, 32767, 0, false, 0, 0}),
+                         [](const ::testing::TestParamInfo<PeakCase>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------ measureSilence
 
@@ -431,19 +428,18 @@ TEST_P(WaveOutputSilence, MeasuresTheSilentRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WaveOutputSilence,
-    ::testing::Values(
-        SilenceCase{"Stereo16AllWithin16", 2, 16, true, {0, 16, -16, 5, 0, 0, 16, -16}, 0, 16},
-        SilenceCase{"Stereo16AllWithin16FromEnd", 2, 16, false, {0, 16, -16, 5, 0, 0, 16, -16}, 0, 16},
-        SilenceCase{"Stereo16SeventeenStopsAtItsFrame", 2, 16, true, {0, 0, 16, 0, 0, 17, 0, 0}, 0, 8},
-        SilenceCase{"Stereo16MinusSeventeen", 2, 16, true, {-17, 0, 0, 0}, 0, 0},
-        SilenceCase{"Stereo16FromEndStopsAtLoudFrame", 2, 16, false, {0, 0, 0, 17, 0, 0, 0, 0}, 0, 8},
-        SilenceCase{"Mono8OnlyCentreIsSilent", 1, 8, true, {128, 128, 129, 128}, 0, 2},
-        SilenceCase{"Mono8BelowCentre", 1, 8, true, {127, 128}, 0, 0},
-        SilenceCase{"Mono8FromEnd", 1, 8, false, {129, 128, 128, 128}, 0, 3},
-        SilenceCase{"ShorterThanAFrame", 2, 16, true, {0, 0}, 3, 0},
-        // 10 bytes: the last frame is the one ending at byte 10, the loud bytes 0..1 are outside it.
-        SilenceCase{"FromEndUsesFramesEndingAtTheEnd", 2, 16, false, {1000, 0, 0, 0, 0}, 0, 8},
-        SilenceCase{"FromStartWithTrailingBytes", 2, 16, true, {0, 0, 0, 0, 1000}, 0, 8}),
+    ::testing::Values(SilenceCase{"Stereo16AllWithin16", 2, 16, true, {0, 16, -16, 5, 0, 0, 16, -16}, 0, 16},
+                      SilenceCase{"Stereo16AllWithin16FromEnd", 2, 16, false, {0, 16, -16, 5, 0, 0, 16, -16}, 0, 16},
+                      SilenceCase{"Stereo16SeventeenStopsAtItsFrame", 2, 16, true, {0, 0, 16, 0, 0, 17, 0, 0}, 0, 8},
+                      SilenceCase{"Stereo16MinusSeventeen", 2, 16, true, {-17, 0, 0, 0}, 0, 0},
+                      SilenceCase{"Stereo16FromEndStopsAtLoudFrame", 2, 16, false, {0, 0, 0, 17, 0, 0, 0, 0}, 0, 8},
+                      SilenceCase{"Mono8OnlyCentreIsSilent", 1, 8, true, {128, 128, 129, 128}, 0, 2},
+                      SilenceCase{"Mono8BelowCentre", 1, 8, true, {127, 128}, 0, 0},
+                      SilenceCase{"Mono8FromEnd", 1, 8, false, {129, 128, 128, 128}, 0, 3},
+                      SilenceCase{"ShorterThanAFrame", 2, 16, true, {0, 0}, 3, 0},
+                      // 10 bytes: the last frame is the one ending at byte 10, the loud bytes 0..1 are outside it.
+                      SilenceCase{"FromEndUsesFramesEndingAtTheEnd", 2, 16, false, {1000, 0, 0, 0, 0}, 0, 8},
+                      SilenceCase{"FromStartWithTrailingBytes", 2, 16, true, {0, 0, 0, 0, 1000}, 0, 8}),
     [](const ::testing::TestParamInfo<SilenceCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WaveOutputTest, MeasureSilenceWithoutAFormatIsZero) {
@@ -480,12 +476,13 @@ TEST_P(WaveOutputGain, ScalesAndClamps) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WaveOutputGain,
-    ::testing::Values(GainCase{"Sixteen_Double", 16, 512, {1000, -1000, 20000, -20000, 32767}, {2000, -2000, 32767, -32768, 32767}},
-                      GainCase{"Sixteen_Half", 16, 128, {1001, -1001, -32768}, {500, -501, -16384}},
-                      GainCase{"Sixteen_Unity", 16, 256, {1234, -32768}, {1234, -32768}},
-                      GainCase{"Eight_Double", 8, 512, {130, 200, 10, 128}, {132, 255, 0, 128}},
-                      GainCase{"Eight_Half", 8, 128, {129, 127, 255, 0}, {128, 127, 191, 64}},
-                      GainCase{"TwentyFour_Double", 24, 512, {1000, 8000000, -8000000}, {2000, 8388607, -8388608}}),
+    ::testing::Values(
+        GainCase{"Sixteen_Double", 16, 512, {1000, -1000, 20000, -20000, 32767}, {2000, -2000, 32767, -32768, 32767}},
+        GainCase{"Sixteen_Half", 16, 128, {1001, -1001, -32768}, {500, -501, -16384}},
+        GainCase{"Sixteen_Unity", 16, 256, {1234, -32768}, {1234, -32768}},
+        GainCase{"Eight_Double", 8, 512, {130, 200, 10, 128}, {132, 255, 0, 128}},
+        GainCase{"Eight_Half", 8, 128, {129, 127, 255, 0}, {128, 127, 191, 64}},
+        GainCase{"TwentyFour_Double", 24, 512, {1000, 8000000, -8000000}, {2000, 8388607, -8388608}}),
     [](const ::testing::TestParamInfo<GainCase>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------ both modes

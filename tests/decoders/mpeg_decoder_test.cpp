@@ -65,7 +65,7 @@ std::vector<int32_t> as24(const Bytes& pcm) {
 struct Decoded {
   Bytes pcm;
   int32_t channels = 0;
-  int frames = 0;        // kFrameDone or kOutputFull results with input
+  int frames = 0;  // kFrameDone or kOutputFull results with input
   int recoverable = 0;
   int unrecoverable = 0;
 };
@@ -111,9 +111,7 @@ Decoded decodeAll(const Bytes& file, const EqualizerSettings& eq, uint32_t room 
         ++run.recoverable;
         consumed += 1;
         break;
-      case MpegDecoder::kNeedInput:
-        EXPECT_FALSE(partial);
-        return run;
+      case MpegDecoder::kNeedInput: EXPECT_FALSE(partial); return run;
     }
   }
   ADD_FAILURE() << "the decode never asked for more input";
@@ -166,16 +164,16 @@ TEST_P(MpegGainCodes, GainOfSubbandZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, MpegGainCodes,
-                         ::testing::Values(GainCase{0, 0, kCapped},            // +40 dB asked, capped at +18
-                                           GainCase{31, 0, kCapped},           // +20 dB, capped
-                                           GainCase{-5, 31, kCapped},          // below the slider range
-                                           GainCase{31, 63, 26843546},         // -20 dB
-                                           GainCase{31, 62, 28879250},         // -19.37 dB
-                                           GainCase{64, 0, 249513384},         // -20.63 + 20 dB
-                                           GainCase{31, 30, 299542828},        // +0.95 dB: 31 alone is neutral
-                                           GainCase{31, 32, 258801544},        // -0.32 dB
-                                           GainCase{50, 31, 69428581},         // preamp -11.75 dB
-                                           GainCase{1000, 31, 0}));            // far below: silence
+                         ::testing::Values(GainCase{0, 0, kCapped},      // +40 dB asked, capped at +18
+                                           GainCase{31, 0, kCapped},     // +20 dB, capped
+                                           GainCase{-5, 31, kCapped},    // below the slider range
+                                           GainCase{31, 63, 26843546},   // -20 dB
+                                           GainCase{31, 62, 28879250},   // -19.37 dB
+                                           GainCase{64, 0, 249513384},   // -20.63 + 20 dB
+                                           GainCase{31, 30, 299542828},  // +0.95 dB: 31 alone is neutral
+                                           GainCase{31, 32, 258801544},  // -0.32 dB
+                                           GainCase{50, 31, 69428581},   // preamp -11.75 dB
+                                           GainCase{1000, 31, 0}));      // far below: silence
 
 // ---------------------------------------------------------------------------
 // PCM writing
@@ -196,26 +194,27 @@ TEST_P(MpegPcmWriting, RoundsClipsAndStoresOneSample) {
   EXPECT_EQ(out[c.expected.size()], 0xA5);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Samples, MpegPcmWriting,
-    ::testing::Values(
-        // 16 bits: 1.0 clips to 32767; half an LSB (1 << 12) rounds up.
-        PcmCase{0x10000000, 16, {0xFF, 0x7F}}, PcmCase{-0x10000000, 16, {0x00, 0x80}},
-        PcmCase{0x7FFFFFFF, 16, {0xFF, 0x7F}}, PcmCase{INT32_MIN, 16, {0x00, 0x80}}, PcmCase{0, 16, {0x00, 0x00}},
-        PcmCase{0x1000, 16, {0x01, 0x00}}, PcmCase{0x0FFF, 16, {0x00, 0x00}}, PcmCase{-0x1000, 16, {0x00, 0x00}},
-        PcmCase{-0x1001, 16, {0xFF, 0xFF}}, PcmCase{0x08000000, 16, {0x00, 0x40}},
-        // 8 bits unsigned around 128.
-        PcmCase{0, 8, {0x80}}, PcmCase{0x10000000, 8, {0xFF}}, PcmCase{-0x10000000, 8, {0x00}},
-        PcmCase{0x100000, 8, {0x81}}, PcmCase{0xFFFFF, 8, {0x80}}, PcmCase{-0x100001, 8, {0x7F}},
-        // 24 bits in three bytes.
-        PcmCase{0x10000000, 24, {0xFF, 0xFF, 0x7F}}, PcmCase{-0x10000000, 24, {0x00, 0x00, 0x80}},
-        PcmCase{0x10, 24, {0x01, 0x00, 0x00}}, PcmCase{0x0F, 24, {0x00, 0x00, 0x00}},
-        PcmCase{-0x11, 24, {0xFF, 0xFF, 0xFF}},
-        // 32 bits: the 24-bit value in the upper three bytes.
-        PcmCase{0x10000000, 32, {0x00, 0xFF, 0xFF, 0x7F}}, PcmCase{-0x10000000, 32, {0x00, 0x00, 0x00, 0x80}},
-        PcmCase{0x10, 32, {0x00, 0x01, 0x00, 0x00}}, PcmCase{-0x11, 32, {0x00, 0xFF, 0xFF, 0xFF}},
-        // Widths the engine never asks for are written as 16 bits.
-        PcmCase{0x10000000, 12, {0xFF, 0x7F}}, PcmCase{0x1000, 0, {0x01, 0x00}}));
+INSTANTIATE_TEST_SUITE_P(Samples, MpegPcmWriting,
+                         ::testing::Values(
+                             // 16 bits: 1.0 clips to 32767; half an LSB (1 << 12) rounds up.
+                             PcmCase{0x10000000, 16, {0xFF, 0x7F}}, PcmCase{-0x10000000, 16, {0x00, 0x80}},
+                             PcmCase{0x7FFFFFFF, 16, {0xFF, 0x7F}}, PcmCase{INT32_MIN, 16, {0x00, 0x80}},
+                             PcmCase{0, 16, {0x00, 0x00}}, PcmCase{0x1000, 16, {0x01, 0x00}},
+                             PcmCase{0x0FFF, 16, {0x00, 0x00}}, PcmCase{-0x1000, 16, {0x00, 0x00}},
+                             PcmCase{-0x1001, 16, {0xFF, 0xFF}}, PcmCase{0x08000000, 16, {0x00, 0x40}},
+                             // 8 bits unsigned around 128.
+                             PcmCase{0, 8, {0x80}}, PcmCase{0x10000000, 8, {0xFF}}, PcmCase{-0x10000000, 8, {0x00}},
+                             PcmCase{0x100000, 8, {0x81}}, PcmCase{0xFFFFF, 8, {0x80}}, PcmCase{-0x100001, 8, {0x7F}},
+                             // 24 bits in three bytes.
+                             PcmCase{0x10000000, 24, {0xFF, 0xFF, 0x7F}}, PcmCase{-0x10000000, 24, {0x00, 0x00, 0x80}},
+                             PcmCase{0x10, 24, {0x01, 0x00, 0x00}}, PcmCase{0x0F, 24, {0x00, 0x00, 0x00}},
+                             PcmCase{-0x11, 24, {0xFF, 0xFF, 0xFF}},
+                             // 32 bits: the 24-bit value in the upper three bytes.
+                             PcmCase{0x10000000, 32, {0x00, 0xFF, 0xFF, 0x7F}},
+                             PcmCase{-0x10000000, 32, {0x00, 0x00, 0x00, 0x80}},
+                             PcmCase{0x10, 32, {0x00, 0x01, 0x00, 0x00}}, PcmCase{-0x11, 32, {0x00, 0xFF, 0xFF, 0xFF}},
+                             // Widths the engine never asks for are written as 16 bits.
+                             PcmCase{0x10000000, 12, {0xFF, 0x7F}}, PcmCase{0x1000, 0, {0x01, 0x00}}));
 
 TEST(MpegPcmWriting, InterleavesLeftThenRight) {
   const mad_fixed_t left[3] = {0x2000, 0x4000, 0x6000};      // 1, 2, 3 at 16 bits
@@ -289,17 +288,18 @@ TEST_P(MpegChannelMix, EveryFrameIsMixedToTheOutputChannels) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, MpegChannelMix,
-                         // 20 mono and 20 stereo frames; files of one kind throughout.
-                         ::testing::Values(MixCase{"mono-then-stereo.mp3", 1, 40}, MixCase{"stereo-then-mono.mp3", 2, 40},
-                                           MixCase{"mono-then-stereo.mp3", 2, 40}, MixCase{"stereo-then-mono.mp3", 1, 40},
-                                           MixCase{"mpeg1-l3-cbr128-stereo-44100.mp3", 1, 78},
-                                           MixCase{"mpeg1-l3-mono-44100.mp3", 2, 79}),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
-                           return name + "_to_" + std::to_string(info.param.outputChannels);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, MpegChannelMix,
+    // 20 mono and 20 stereo frames; files of one kind throughout.
+    ::testing::Values(MixCase{"mono-then-stereo.mp3", 1, 40}, MixCase{"stereo-then-mono.mp3", 2, 40},
+                      MixCase{"mono-then-stereo.mp3", 2, 40}, MixCase{"stereo-then-mono.mp3", 1, 40},
+                      MixCase{"mpeg1-l3-cbr128-stereo-44100.mp3", 1, 78}, MixCase{"mpeg1-l3-mono-44100.mp3", 2, 79}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      std::replace_if(
+          name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+      return name + "_to_" + std::to_string(info.param.outputChannels);
+    });
 
 // The plain decode with every sub-band sample of every time slot multiplied
 // as the equalizer does it: the sample cut to 16 fraction bits, the gain to 12.
@@ -311,7 +311,9 @@ std::vector<int16_t> modelledDecode(const Bytes& file, int32_t gain) {
       [&](mad_frame& frame) {
         const mad_header& h = frame.header;
         const int channels = h.mode == MAD_MODE_SINGLE_CHANNEL ? 1 : 2;
-        const int slots = h.layer == MAD_LAYER_I ? 12 : h.layer == MAD_LAYER_III && (h.flags & MAD_FLAG_LSF_EXT) ? 18 : 36;
+        const int slots = h.layer == MAD_LAYER_I                                     ? 12
+                          : h.layer == MAD_LAYER_III && (h.flags & MAD_FLAG_LSF_EXT) ? 18
+                                                                                     : 36;
         for (int ch = 0; ch < channels; ++ch) {
           for (int slot = 0; slot < slots; ++slot) {
             for (mad_fixed_t& sample : frame.sbsample[ch][slot]) {
@@ -378,7 +380,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, MpegFiles,
                                            FileCase{"mpeg1-l2-stereo-44100.mp2", 2, 1152}),
                          [](const auto& info) {
                            std::string name = info.param.name;
-                           std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+                           std::replace_if(
+                               name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
                            return name;
                          });
 
@@ -430,8 +433,8 @@ TEST_P(MpegPendingFrames, TailOfAFrameGoesFirstIntoTheNextBlocks) {
   Bytes joined;
   Bytes block(room + 16, 0xA5);
   uint32_t used = 0, written = 0;
-  auto result = split.decode(data.data() + splitAt, uint32_t(data.size() - splitAt), block.data(), room, c.bits,
-                             2, false, used, written);
+  auto result = split.decode(data.data() + splitAt, uint32_t(data.size() - splitAt), block.data(), room, c.bits, 2,
+                             false, used, written);
   EXPECT_EQ(result, MpegDecoder::kOutputFull);
   EXPECT_EQ(used, wholeAt - splitAt);
   EXPECT_EQ(written, c.roomFrames * frameBytes);
@@ -477,8 +480,8 @@ TEST(MpegPendingFrames, PendingFramesPrecedeTheNextFrameInTheSameCall) {
             MpegDecoder::kOutputFull);
   Bytes joined(block.begin(), block.begin() + written);
   splitAt += used;
-  ASSERT_EQ(split.decode(data.data() + splitAt, uint32_t(data.size() - splitAt), block.data(),
-                         uint32_t(block.size()), 16, 2, false, used, written),
+  ASSERT_EQ(split.decode(data.data() + splitAt, uint32_t(data.size() - splitAt), block.data(), uint32_t(block.size()),
+                         16, 2, false, used, written),
             MpegDecoder::kFrameDone);
   EXPECT_EQ(written, (152 + 1152) * 4u);
   joined.insert(joined.end(), block.begin(), block.begin() + written);

@@ -27,8 +27,8 @@ std::vector<uint8_t> readAll(const std::string& path) {
 
 std::string writeAll(const std::vector<uint8_t>& bytes, const std::string& name) {
   const std::string path = freshFolder("mpeg") + "/" + name;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return path;
 }
 
@@ -74,8 +74,8 @@ TEST_P(MpegFixture, EqualizerOffEqualsThePlainDecode) {
 INSTANTIATE_TEST_SUITE_P(Decoders, MpegFixture,
                          ::testing::Values("mpeg1-l3-cbr128-stereo-44100.mp3", "mpeg1-l3-vbr-stereo-44100.mp3",
                                            "mpeg1-l3-mono-44100.mp3", "mpeg2-l3-22050.mp3", "mpeg25-l3-8000.mp3",
-                                           "mpeg25-l3-stereo-11025.mp3", "mpeg1-l2-stereo-44100.mp2",
-                                           "id3v2-large.mp3", "id3v2-larger-than-audio.mp3", "apev2-at-end.mp3",
+                                           "mpeg25-l3-stereo-11025.mp3", "mpeg1-l2-stereo-44100.mp2", "id3v2-large.mp3",
+                                           "id3v2-larger-than-audio.mp3", "apev2-at-end.mp3",
                                            "vbr-without-header-22050.mp3", "lame-info-cbr.mp3", "xing-32-frames.mp3",
                                            "riff-wrapped.wav"));
 
@@ -124,8 +124,7 @@ TEST_P(MpegTaggedEnd, SeekNearTheEndPlaysTheLastFrames) {
   EXPECT_LE(after.size(), 2u * 1152 * 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Decoders, MpegTaggedEnd,
-                         ::testing::Values("id3v2-larger-than-audio.mp3", "apev2-at-end.mp3"),
+INSTANTIATE_TEST_SUITE_P(Decoders, MpegTaggedEnd, ::testing::Values("id3v2-larger-than-audio.mp3", "apev2-at-end.mp3"),
                          [](const auto& info) {
                            return std::string(info.param[0] == 'i' ? "Id3v2LargerThanTheAudio" : "Apev2AtTheEnd");
                          });

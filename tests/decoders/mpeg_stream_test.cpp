@@ -27,13 +27,13 @@ using Bytes = std::vector<uint8_t>;
 constexpr int64_t kFailed = FileReader::kSeekFailed;
 
 // Header words for the files built here, with their frame lengths.
-constexpr uint32_t kMpeg1L3At44100 = 0xFFFB9000;  // 128 kbit/s, 417 bytes
+constexpr uint32_t kMpeg1L3At44100 = 0xFFFB9000;       // 128 kbit/s, 417 bytes
 constexpr uint32_t kMpeg1L3At44100At64k = 0xFFFB5000;  // 64 kbit/s, 208 bytes
-constexpr uint32_t kMpeg1L3At48000 = 0xFFFB9400;  // 128 kbit/s, 384 bytes
-constexpr uint32_t kMpeg1L3At32000 = 0xFFFB9800;  // 128 kbit/s, 576 bytes
-constexpr uint32_t kMpeg25L3Mono = 0xFFE318C0;    // 8 kbit/s at 8000 Hz, 72 bytes
-constexpr uint32_t kMpeg1L1 = 0xFFFF1400;         // 32 kbit/s at 48000 Hz, 32 bytes
-constexpr uint32_t kMpeg25L2Long = 0xFFE5E800;    // Layer II, 160 kbit/s at 8000 Hz, 2880 bytes
+constexpr uint32_t kMpeg1L3At48000 = 0xFFFB9400;       // 128 kbit/s, 384 bytes
+constexpr uint32_t kMpeg1L3At32000 = 0xFFFB9800;       // 128 kbit/s, 576 bytes
+constexpr uint32_t kMpeg25L3Mono = 0xFFE318C0;         // 8 kbit/s at 8000 Hz, 72 bytes
+constexpr uint32_t kMpeg1L1 = 0xFFFF1400;              // 32 kbit/s at 48000 Hz, 32 bytes
+constexpr uint32_t kMpeg25L2Long = 0xFFE5E800;         // Layer II, 160 kbit/s at 8000 Hz, 2880 bytes
 
 void putBe(Bytes& out, uint32_t v, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -214,8 +214,8 @@ TEST(MpegHeader, QuickSyncTestAgreesWithParserOnEveryPrefix) {
         MpegHeader h;
         const bool parsed = decoders::parseHeader(prefix, h);
         const bool parsedWithLastByte = decoders::parseHeader(prefix | 0xFF, h);
-        const bool quick = decoders::looksLikeSync(static_cast<uint8_t>(b0), static_cast<uint8_t>(b1),
-                                                   static_cast<uint8_t>(b2));
+        const bool quick =
+            decoders::looksLikeSync(static_cast<uint8_t>(b0), static_cast<uint8_t>(b1), static_cast<uint8_t>(b2));
         if (parsed != quick || parsedWithLastByte != parsed) {
           if (++mismatches <= 5) ADD_FAILURE() << std::hex << "prefix " << prefix << " quick " << quick;
         }
@@ -354,7 +354,8 @@ TEST_P(MpegFixtureTest, CompleteScanCountsEveryFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Files, MpegFixtureTest, ::testing::ValuesIn(kFixtures), [](const auto& info) {
   std::string name = info.param.file;
-  std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+  std::replace_if(
+      name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
   return name;
 });
 
@@ -408,8 +409,20 @@ std::vector<TagCase> tagCases() {
       {"Id3v1", 0, [] { return id3v1Tag(); }, false},
       {"ApeWithHeader", 0, [] { return apeTag(20000, true); }, false},
       {"ApeFooterOnly", 0, [] { return apeTag(5000, false); }, false},
-      {"ApeThenId3v1", 0, [] { Bytes b = apeTag(5000, true); append(b, id3v1Tag()); return b; }, false},
-      {"AllThree", 3000, [] { Bytes b = apeTag(5000, true); append(b, id3v1Tag()); return b; }, false},
+      {"ApeThenId3v1", 0,
+       [] {
+         Bytes b = apeTag(5000, true);
+         append(b, id3v1Tag());
+         return b;
+       },
+       false},
+      {"AllThree", 3000,
+       [] {
+         Bytes b = apeTag(5000, true);
+         append(b, id3v1Tag());
+         return b;
+       },
+       false},
       // A footer whose size reaches before the first frame is not a tag.
       {"ApeLargerThanTheFile", 0, [] { return apeTag(100, false, 0x7FFFFFFF); }, true},
       {"ApeSizeBelowItsFooter", 0, [] { return apeTag(100, false, 31); }, true},
@@ -490,7 +503,8 @@ TEST_P(MpegLengthTest, QuickOpenIsWithinOneFrameOfTheCompleteScan) {
 
 INSTANTIATE_TEST_SUITE_P(Files, MpegLengthTest, ::testing::ValuesIn(kLengthCases), [](const auto& info) {
   std::string name = info.param.file;
-  std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+  std::replace_if(
+      name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
   return name;
 });
 
@@ -563,7 +577,7 @@ Bytes withXing(uint32_t flags, uint32_t frameCount, uint32_t byteCount, size_t f
   putBe(xing, frameCount, 4);
   putBe(xing, byteCount, 4);
   for (int i = 0; i < 100; ++i) xing.push_back(static_cast<uint8_t>(i * 2));  // table of contents
-  putBe(xing, 57, 4);                                                          // quality
+  putBe(xing, 57, 4);                                                         // quality
   std::copy(xing.begin(), xing.end(), file.begin() + 36);
   return file;
 }
@@ -625,8 +639,7 @@ std::vector<VbrCase> vbrCases() {
       // 41700 / 2^31 rounds to no bytes a frame, shorter than 32 kbit/s frames (104).
       {"XingOf2To31FramesIsAbsent", [] { return withXing(0x0F, 0x80000000, 41700); }, true, kCbrSamples, 417, 128},
       {"XingClaimingMoreBytesThanTheFile", [] { return withXing(0x0F, 200, 0xFFFFFFFF); }, true, 230400, 208, 64},
-      {"XingMaximumFrameCountIsAbsent", [] { return withXing(0x0F, 0xFFFFFFFF, 41700); }, true, kCbrSamples, 417,
-       128},
+      {"XingMaximumFrameCountIsAbsent", [] { return withXing(0x0F, 0xFFFFFFFF, 41700); }, true, kCbrSamples, 417, 128},
       {"VbriMaximumFrameCountIsAbsent", [] { return withVbri(0xFFFFFFFF, 40); }, true, kCbrSamples, 417, 128},
       {"VbriHugeTable", [] { return withVbri(150, 0xFFFF); }, true, 172800, 278, 85},
       // 50 frames, shorter than three seconds: 15625 bytes, 312 a frame on
@@ -634,8 +647,8 @@ std::vector<VbrCase> vbrCases() {
       {"NoHeaderBitratesDifferAllFramesAveraged", [] { return alternating(50, 0); }, true, 50 * 1152, 312, 96},
       // The first three seconds are 115 frames of 36042 bytes; with the 85
       // frames after them the 71487 bytes estimate 228 frames (5955 ms).
-      {"NoHeaderBitratesDifferFirstThreeSecondsAveraged", [] { return alternating(115, 85); }, true, 228 * 1152,
-       313, 96},
+      {"NoHeaderBitratesDifferFirstThreeSecondsAveraged", [] { return alternating(115, 85); }, true, 228 * 1152, 313,
+       96},
       // Bitrates that differ only after the first three seconds are not seen:
       // 79205 bytes in 417-byte frames (215 frames really).
       {"NoHeaderSameBitrateForThreeSeconds",
@@ -783,8 +796,7 @@ std::vector<DetectCase> detectCases() {
       {"RiffRmp3", [] { return riff("RMP3", chunk("data", frames(kMpeg1L3At44100, 417, 20))); }, true, true},
       {"RiffWaveTag0x50", [] { return wave(0x50); }, true, true},
       {"RiffWavePcmHoldingFramesIsRefused", [] { return wave(1); }, false, true},
-      {"OtherRiffIsRefused", [] { return riff("AVI ", chunk("data", frames(kMpeg1L3At44100, 417, 20))); }, false,
-       true},
+      {"OtherRiffIsRefused", [] { return riff("AVI ", chunk("data", frames(kMpeg1L3At44100, 417, 20))); }, false, true},
       {"RiffWaveEndingInsideTheFormatTag",
        [] {
          Bytes b = riff("WAVE", fmtChunk(0x55));
@@ -812,7 +824,11 @@ std::vector<DetectCase> detectCases() {
          return b;
        },
        false, false},
-      {"ThreeBytes", [] { return Bytes{'I', 'D', '3'}; }, false, false},
+      {"ThreeBytes",
+       [] {
+         return Bytes{'I', 'D', '3'};
+       },
+       false, false},
       {"Empty", [] { return Bytes{}; }, false, false},
   };
 }
@@ -902,8 +918,9 @@ INSTANTIATE_TEST_SUITE_P(Files, MpegSeekTest,
                                            "mpeg25-l3-8000.mp3", "mpeg1-l2-stereo-44100.mp2", "id3v2-large.mp3"),
                          [](const auto& info) {
                            std::string name = info.param;
-                           std::replace_if(name.begin(), name.end(),
-                                           [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+                           std::replace_if(
+                               name.begin(), name.end(),
+                               [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
                            return name;
                          });
 

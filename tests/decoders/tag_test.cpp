@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -117,24 +117,37 @@ INSTANTIATE_TEST_SUITE_P(
     Tags, Id3v1Read,
     testing::Values(
         Id3Case{.name = "PlainV1",
-                .fields = {.title = "Song", .artist = "Band", .album = "Record", .year = "1999",
-                           .comment = "Thirty bytes of comment text!!", .genre = 17},
-                .title = u"Song", .artist = u"Band", .album = u"Record",
-                .comment = u"Thirty bytes of comment text!!", .genre = u"Rock", .year = 1999},
+                .fields = {.title = "Song",
+                           .artist = "Band",
+                           .album = "Record",
+                           .year = "1999",
+                           .comment = "Thirty bytes of comment text!!",
+                           .genre = 17},
+                .title = u"Song",
+                .artist = u"Band",
+                .album = u"Record",
+                .comment = u"Thirty bytes of comment text!!",
+                .genre = u"Rock",
+                .year = 1999},
         Id3Case{.name = "V11Track", .fields = {.comment = v11Comment("Short", 7)}, .comment = u"Short", .track = 7},
-        Id3Case{.name = "V11FullComment", .fields = {.comment = v11Comment(std::string(28, 'c'), 7)},
-                .comment = std::u16string(28, u'c'), .track = 7},
-        Id3Case{.name = "V11TrackIsUnsigned", .fields = {.comment = v11Comment("x", 255)}, .comment = u"x",
-                .track = 255},
-        Id3Case{.name = "NonZeroByte28MeansNoTrack", .fields = {.comment = std::string(28, 'c') + "\x01\x07"},
+        Id3Case{.name = "V11FullComment",
+                .fields = {.comment = v11Comment(std::string(28, 'c'), 7)},
+                .comment = std::u16string(28, u'c'),
+                .track = 7},
+        Id3Case{
+            .name = "V11TrackIsUnsigned", .fields = {.comment = v11Comment("x", 255)}, .comment = u"x", .track = 255},
+        Id3Case{.name = "NonZeroByte28MeansNoTrack",
+                .fields = {.comment = std::string(28, 'c') + "\x01\x07"},
                 .comment = std::u16string(28, u'c') + u"\x01\x07"},
         Id3Case{.name = "TrailingSpacesGo", .fields = {.title = "Song" + std::string(26, ' ')}, .title = u"Song"},
-        Id3Case{.name = "SpacesBeforeZerosStay", .fields = {.title = "Song " + std::string(25, '\0')},
-                .title = u"Song "},
+        Id3Case{
+            .name = "SpacesBeforeZerosStay", .fields = {.title = "Song " + std::string(25, '\0')}, .title = u"Song "},
         Id3Case{.name = "InnerSpacesStay", .fields = {.artist = "A  B" + std::string(26, ' ')}, .artist = u"A  B"},
         Id3Case{.name = "AllSpaces", .fields = {.album = std::string(30, ' ')}, .album = u""},
-        Id3Case{.name = "FullWidthField", .fields = {.title = k30Letters, .artist = k30Letters},
-                .title = u"abcdefghijklmnopqrstuvwxyzABCD", .artist = u"abcdefghijklmnopqrstuvwxyzABCD"},
+        Id3Case{.name = "FullWidthField",
+                .fields = {.title = k30Letters, .artist = k30Letters},
+                .title = u"abcdefghijklmnopqrstuvwxyzABCD",
+                .artist = u"abcdefghijklmnopqrstuvwxyzABCD"},
         Id3Case{.name = "TextEndsAtFirstZero", .fields = {.title = std::string("Ab\0cd", 5)}, .title = u"Ab"},
         Id3Case{.name = "YearLetterLast", .fields = {.year = "199x"}, .year = 199},
         Id3Case{.name = "YearLeadingZeros", .fields = {.year = "0042"}, .year = 42},
@@ -246,11 +259,26 @@ TEST(GenreTable, HasExactly148DistinctNames) {
 
 TEST(GenreTable, SpotChecksAcrossTheList) {
   const std::pair<size_t, std::u16string_view> checks[] = {
-      {0, u"Blues"},       {1, u"Classic Rock"}, {2, u"Country"},      {14, u"R&B"},
-      {29, u"Jazz+Funk"},  {40, u"AlternRock"},  {60, u"Top 40"},      {67, u"Psychadelic"},
-      {79, u"Hard Rock"},  {80, u"Folk"},        {85, u"Bebob"},       {93, u"Psychedelic Rock"},
-      {109, u"Porn Groove"}, {123, u"Acapella"}, {127, u"Drum & Bass"}, {133, u"Negerpunk"},
-      {136, u"Christian Gangsta Rap"}, {145, u"Anime"}, {146, u"Jpop"}, {147, u"Synthpop"},
+      {0, u"Blues"},
+      {1, u"Classic Rock"},
+      {2, u"Country"},
+      {14, u"R&B"},
+      {29, u"Jazz+Funk"},
+      {40, u"AlternRock"},
+      {60, u"Top 40"},
+      {67, u"Psychadelic"},
+      {79, u"Hard Rock"},
+      {80, u"Folk"},
+      {85, u"Bebob"},
+      {93, u"Psychedelic Rock"},
+      {109, u"Porn Groove"},
+      {123, u"Acapella"},
+      {127, u"Drum & Bass"},
+      {133, u"Negerpunk"},
+      {136, u"Christian Gangsta Rap"},
+      {145, u"Anime"},
+      {146, u"Jpop"},
+      {147, u"Synthpop"},
   };
   for (const auto& [index, name] : checks) EXPECT_EQ(decoders::genreName(index), name) << index;
 }
@@ -264,9 +292,9 @@ struct SlotInfo {
   SlotMember member;
 };
 constexpr SlotInfo kAllSlots[] = {
-    {"DATE", &CommentSlots::date},   {"TRACKNUMBER", &CommentSlots::trackNumber},
-    {"TITLE", &CommentSlots::title}, {"ARTIST", &CommentSlots::artist},
-    {"ALBUM", &CommentSlots::album}, {"GENRE", &CommentSlots::genre},
+    {"DATE", &CommentSlots::date},       {"TRACKNUMBER", &CommentSlots::trackNumber},
+    {"TITLE", &CommentSlots::title},     {"ARTIST", &CommentSlots::artist},
+    {"ALBUM", &CommentSlots::album},     {"GENRE", &CommentSlots::genre},
     {"COMMENT", &CommentSlots::comment},
 };
 
@@ -333,14 +361,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {&CommentSlots::album, u"Al"},
                      {&CommentSlots::genre, u"Ge"},
                      {&CommentSlots::comment, u"Co"}}},
-        CommentCase{"LowerAndMixedCaseNames",
-                    {"title=Hello", "aRtIsT=Band", "tracknumber=5"},
-                    {{&CommentSlots::title, u"Hello"},
-                     {&CommentSlots::artist, u"Band"},
-                     {&CommentSlots::trackNumber, u"5"}}},
-        CommentCase{"LaterReplacesEarlier",
-                    {"ALBUM=The first and longer one", "album=Two"},
-                    {{&CommentSlots::album, u"Two"}}},
+        CommentCase{
+            "LowerAndMixedCaseNames",
+            {"title=Hello", "aRtIsT=Band", "tracknumber=5"},
+            {{&CommentSlots::title, u"Hello"}, {&CommentSlots::artist, u"Band"}, {&CommentSlots::trackNumber, u"5"}}},
+        CommentCase{
+            "LaterReplacesEarlier", {"ALBUM=The first and longer one", "album=Two"}, {{&CommentSlots::album, u"Two"}}},
         CommentCase{"LaterEmptyValueReplaces", {"TITLE=Hi", "TITLE="}, {}},
         CommentCase{"WithoutEqualsSkipped", {"TITLE", "TITLEHello", "GENRE=Jazz"}, {{&CommentSlots::genre, u"Jazz"}}},
         CommentCase{"UnknownNamesIgnored",
@@ -348,9 +374,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         CommentCase{"ValueKeepsLaterEquals", {"COMMENT=a=b=c"}, {{&CommentSlots::comment, u"a=b=c"}}},
         CommentCase{"CutAt63", {"TITLE=" + std::string(100, 'a')}, {{&CommentSlots::title, std::u16string(63, u'a')}}},
-        CommentCase{"TwoAndThreeByteSequences",
-                    {"ARTIST=Caf\xC3\xA9 \xE2\x82\xAC"},
-                    {{&CommentSlots::artist, u"Café €"}}},
+        CommentCase{
+            "TwoAndThreeByteSequences", {"ARTIST=Caf\xC3\xA9 \xE2\x82\xAC"}, {{&CommentSlots::artist, u"Café €"}}},
         CommentCase{"FourByteSequenceIsSurrogatePair",
                     {"TITLE=\xF0\x9F\x8E\xB5!"},
                     {{&CommentSlots::title, std::u16string{char16_t(0xD83C), char16_t(0xDFB5), u'!'}}}},
@@ -360,7 +385,10 @@ INSTANTIATE_TEST_SUITE_P(
         CommentCase{"PairThatDoesNotFitIsNotStarted",
                     {"TITLE=" + std::string(62, 'a') + "\xF0\x9F\x8E\xB5" + "b"},
                     {{&CommentSlots::title, std::u16string(62, u'a')}}},
-        CommentCase{"StrayContinuationBytesDropped", {"TITLE=a\x80\xBF" "b"}, {{&CommentSlots::title, u"ab"}}},
+        CommentCase{"StrayContinuationBytesDropped",
+                    {"TITLE=a\x80\xBF"
+                     "b"},
+                    {{&CommentSlots::title, u"ab"}}},
         CommentCase{"TruncatedSequencesAtTheEnd",
                     {"TITLE=ab\xE2\x82", "ARTIST=cd\xF0\x9F\x8E", "ALBUM=ef\xC3"},
                     {{&CommentSlots::title, u"ab"}, {&CommentSlots::artist, u"cd"}, {&CommentSlots::album, u"ef"}}},
@@ -371,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CommentCase>& info) { return std::string(info.param.name); });
 
 TEST(VorbisComments, ReadsTremorListByLengthNotTerminator) {
-  char title[] = "TITLE=HelloWorld";  // only the first 11 bytes belong to the entry
+  char title[] = "TITLE=HelloWorld";                         // only the first 11 bytes belong to the entry
   char artist[] = {'A', 'R', 'T', 'I', 'S', 'T', '=', 'X'};  // no terminator at all
   char album[] = "ALBUM=skipped";
   char* texts[] = {title, artist, nullptr, album};
@@ -404,8 +432,16 @@ struct TrackCase {
 
 TEST(FillVorbisTag, TrackNumberParsesLikeWcstol) {
   const TrackCase cases[] = {
-      {"3/12", 3},       {"7", 7},   {"  12", 12}, {"\t+4", 4},  {"-2", -2},
-      {"", 0},           {"x5", 0},  {"05 of 9", 5}, {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN},
+      {"3/12", 3},
+      {"7", 7},
+      {"  12", 12},
+      {"\t+4", 4},
+      {"-2", -2},
+      {"", 0},
+      {"x5", 0},
+      {"05 of 9", 5},
+      {"99999999999", INT32_MAX},
+      {"-99999999999", INT32_MIN},
       {"1234567890123456789012345678901234567890", INT32_MAX},
   };
   for (const TrackCase& c : cases) {
@@ -417,14 +453,17 @@ TEST(FillVorbisTag, TrackNumberParsesLikeWcstol) {
 }
 
 TEST(FillVorbisTag, CopiesFiveTextsOverAZeroedRecord) {
-  const CommentSlots slots = readAll({"TITLE=" + std::string(80, 't'), "ARTIST=Ar", "ALBUM=Al", "COMMENT=Co",
-                                      "GENRE=Ge", "DATE=1987"});
+  const CommentSlots slots =
+      readAll({"TITLE=" + std::string(80, 't'), "ARTIST=Ar", "ALBUM=Al", "COMMENT=Co", "GENRE=Ge", "DATE=1987"});
   TagInfo tag = dirtyTag();
   tag.padding = 0xFFFF;
   decoders::fillVorbisTag(slots, tag);
   const std::pair<const char16_t*, std::u16string> fields[] = {
-      {tag.title, std::u16string(63, u't')}, {tag.artist, u"Ar"},   {tag.album, u"Al"},
-      {tag.comment, u"Co"},                  {tag.genre, u"Ge"},
+      {tag.title, std::u16string(63, u't')},
+      {tag.artist, u"Ar"},
+      {tag.album, u"Al"},
+      {tag.comment, u"Co"},
+      {tag.genre, u"Ge"},
   };
   for (const auto& [field, want] : fields) {
     EXPECT_EQ(text(field), want);
@@ -442,8 +481,8 @@ TEST(FillVorbisTag, YearIsTheDigitsDateStartsWith) {
     int32_t year;
   };
   const YearCase cases[] = {
-      {"2004", 2004}, {"2024-05-01", 2024}, {"20240501", 2024}, {"1999 (remaster 2011)", 1999},
-      {"87", 87},     {"", 0},              {"c. 1990", 0},     {" 2001", 0},
+      {"2004", 2004}, {"2024-05-01", 2024}, {"20240501", 2024}, {"1999 (remaster 2011)", 1999}, {"87", 87},
+      {"", 0},        {"c. 1990", 0},       {" 2001", 0},
   };
   for (const YearCase& c : cases) {
     TagInfo tag = dirtyTag();

@@ -238,7 +238,8 @@ TEST_F(VorbisChain, OutputReopensForALinkOfAnotherFormat) {
   ASSERT_TRUE(first.ok && second.ok);
   EXPECT_EQ(first.channels, 2);
   EXPECT_EQ(first.rate, 44100u);
-  EXPECT_TRUE(first.samples16() == std::vector<int16_t>(plain_.pcm.begin(), plain_.pcm.begin() + static_cast<long>(firstSamples_)));
+  EXPECT_TRUE(first.samples16() ==
+              std::vector<int16_t>(plain_.pcm.begin(), plain_.pcm.begin() + static_cast<long>(firstSamples_)));
   EXPECT_EQ(second.channels, 1);
   EXPECT_EQ(second.rate, 22050u);
   EXPECT_TRUE(second.samples16() == secondLink());
@@ -269,8 +270,13 @@ TEST(VorbisLinks, MapTheTimeLineOntoTremorsSamples) {
     int64_t tremor;
   };
   const Case cases[] = {
-      {0, 0},          {44099, 44099},          {44100, 44100},          {44102, 44101},
-      {88199, 66149},  {88200, 66150},          {88200 + 4409, 66150 + 4798},
+      {0, 0},
+      {44099, 44099},
+      {44100, 44100},
+      {44102, 44101},
+      {88199, 66149},
+      {88200, 66150},
+      {88200 + 4409, 66150 + 4798},
       {88200 + 4410, -1},  // the end
   };
   for (const Case& c : cases) EXPECT_EQ(chain.toTremor(c.frame), c.tremor) << c.frame;
@@ -490,16 +496,15 @@ TEST_P(VorbisStream, ChainDecodesLikeOvReadAndReportsEachStream) {
   EXPECT_EQ(run.changes[1].info.sampleRate, 22050);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pieces, VorbisStream,
-    ::testing::Values(StreamCase{"MixedBlocks", {4096}, {3000, 16384, 4096, 7001, 65536}},
-                      StreamCase{"LargeBlocks", {4096}, {65536}},
-                      // Smaller than one synthesis piece of the stereo stream: each
-                      // piece is split over blocks rather than stalling.
-                      StreamCase{"TinyBlocks", {4096}, {2048}},
-                      StreamCase{"BlocksBelowAFrame", {4096}, {3000, 3}},
-                      StreamCase{"UnevenPieces", {4096, 1, 700, 33, 2500}, {16384, 3000}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pieces, VorbisStream,
+                         ::testing::Values(StreamCase{"MixedBlocks", {4096}, {3000, 16384, 4096, 7001, 65536}},
+                                           StreamCase{"LargeBlocks", {4096}, {65536}},
+                                           // Smaller than one synthesis piece of the stereo stream: each
+                                           // piece is split over blocks rather than stalling.
+                                           StreamCase{"TinyBlocks", {4096}, {2048}},
+                                           StreamCase{"BlocksBelowAFrame", {4096}, {3000, 3}},
+                                           StreamCase{"UnevenPieces", {4096, 1, 700, 33, 2500}, {16384, 3000}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // An output block with 3000 bytes of room cannot take a long block's 1024
 // stereo frames (4096 bytes): it receives nothing and goes out empty.
@@ -577,7 +582,7 @@ TEST(VorbisStreamDecoder, EveryCallAfterCorruptionSaysSo) {
 
 struct HeaderCase {
   const char* name;
-  size_t skip;   // bytes cut from the front
+  size_t skip;  // bytes cut from the front
   bool accepted;
 };
 void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name << " from byte " << c.skip; }

@@ -30,7 +30,10 @@ struct WaveSample {
 WaveSample writeSample(const FmtFields& fmt, size_t dataBytes, int64_t declaredSize = -1, uint32_t seed = 5) {
   WaveSample sample;
   sample.data = noise(dataBytes, seed);
-  sample.path = WaveBuilder().fmt(fmt).chunk("LIST", Bytes{'I', 'N', 'F', 'O'}).data(sample.data, declaredSize)
+  sample.path = WaveBuilder()
+                    .fmt(fmt)
+                    .chunk("LIST", Bytes{'I', 'N', 'F', 'O'})
+                    .data(sample.data, declaredSize)
                     .write(freshFolder("in") + "/in.wav");
   return sample;
 }
@@ -120,7 +123,6 @@ struct PlayCase {
   int64_t declaredSize = -1;
 };
 void PrintTo(const PlayCase& c, std::ostream* os) { *os << c.name; }
-
 
 std::vector<PlayCase> playCases() {
   return {
@@ -393,8 +395,7 @@ TEST(WaveDecoder, SeekPastTheDataOfALongFactEndsAtOnce) {
   // "fact" claims far more frames than the data holds.
   const FmtFields fmt = imaFmt(1, 8000, 256);
   const Bytes data = noise(256 * 4);
-  const std::string path =
-      WaveBuilder().fmt(fmt).fact(8000 * 100).data(data).write(freshFolder("fact") + "/long.wav");
+  const std::string path = WaveBuilder().fmt(fmt).fact(8000 * 100).data(data).write(freshFolder("fact") + "/long.wav");
   WaveDecoder decoder;
   engine::SourceFormat format;
   uint64_t total = 0;

@@ -57,13 +57,12 @@ struct LayoutCase {
 };
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
-
 std::vector<LayoutCase> layoutCases() {
   const FmtFields ima = imaFmt(1, 8000, 256);  // 505 frames per block, 4055 bytes per second
   return {
       {"Pcm16Stereo44100TenSeconds",
-       [] { return WaveBuilder().fmt(pcmFmt(2, 44100, 16)).data(Bytes(1764000, 0x11)).bytes(); }, 44, 1764000,
-       441000, true},
+       [] { return WaveBuilder().fmt(pcmFmt(2, 44100, 16)).data(Bytes(1764000, 0x11)).bytes(); }, 44, 1764000, 441000,
+       true},
       {"Pcm8Mono", [] { return WaveBuilder().fmt(pcmFmt(1, 8000, 8)).data(noise(801)).bytes(); }, 44, 801, 801, true},
       {"Pcm24StereoPartialFrameDropped",
        [] { return WaveBuilder().fmt(pcmFmt(2, 48000, 24)).data(noise(604)).bytes(); }, 44, 604, 100, true},
@@ -81,8 +80,12 @@ std::vector<LayoutCase> layoutCases() {
        [] { return WaveBuilder().fmt(pcmFmt(2, 44100, 16)).data(noise(400), 1000000).bytes(); }, 44, 400, 100, true},
       {"ChunksBeforeFmtAreSkipped",
        [] {
-         return WaveBuilder().chunk("JUNK", Bytes(28, 0)).chunk("bext", Bytes(3, 1)).fmt(pcmFmt(1, 8000, 8))
-             .data(noise(50)).bytes();
+         return WaveBuilder()
+             .chunk("JUNK", Bytes(28, 0))
+             .chunk("bext", Bytes(3, 1))
+             .fmt(pcmFmt(1, 8000, 8))
+             .data(noise(50))
+             .bytes();
        },
        12 + 36 + 11 + 24 + 8, 50, 50, true},
       {"OddFmtWithPadByteStillFindsData",
@@ -96,14 +99,13 @@ std::vector<LayoutCase> layoutCases() {
        12 + 8 + 20 + 12 + 8, 2560, 5050, true},
       // 10240 bytes are 40 blocks of 505 frames: 2.525 s, not the 2 whole
       // seconds the byte rate gives.
-      {"ImaWithoutFactCountsItsBlocks",
-       [ima] { return WaveBuilder().fmt(ima).data(noise(10240)).bytes(); }, 12 + 8 + 20 + 8, 10240, 20200, true},
+      {"ImaWithoutFactCountsItsBlocks", [ima] { return WaveBuilder().fmt(ima).data(noise(10240)).bytes(); },
+       12 + 8 + 20 + 8, 10240, 20200, true},
       // The codec leaves an incomplete last block unused.
       {"ImaWithoutFactDropsAnIncompleteLastBlock",
        [ima] { return WaveBuilder().fmt(ima).data(noise(10240 + 255)).bytes(); }, 12 + 8 + 20 + 8, 10495, 20200, true},
-      {"GsmWithoutFactCountsItsBlocks",
-       [] { return WaveBuilder().fmt(gsmFmt(8000)).data(noise(65 * 7)).bytes(); }, 12 + 8 + 20 + 8, 65 * 7, 320 * 7,
-       true},
+      {"GsmWithoutFactCountsItsBlocks", [] { return WaveBuilder().fmt(gsmFmt(8000)).data(noise(65 * 7)).bytes(); },
+       12 + 8 + 20 + 8, 65 * 7, 320 * 7, true},
       {"Pcm16Mono768000", [] { return WaveBuilder().fmt(pcmFmt(1, 768000, 16)).data(noise(400)).bytes(); }, 44, 400,
        200, true},
       {"CompressedWithoutByteRateCountsItsFrames",
@@ -206,12 +208,8 @@ TEST(WaveParser, DataIdFoundAnywhereAroundReadAheadPieces) {
 // Every prefix of a file either is refused or, once the data size is there,
 // yields the data bytes the prefix holds.
 TEST(WaveParser, TruncationAnywhereIsRefusedOrCut) {
-  const Bytes full = WaveBuilder()
-                         .fmt(imaFmt(1, 8000, 256))
-                         .fact(1010)
-                         .chunk("LIST", list("INAMtrack"))
-                         .data(noise(512))
-                         .bytes();
+  const Bytes full =
+      WaveBuilder().fmt(imaFmt(1, 8000, 256)).fact(1010).chunk("LIST", list("INAMtrack")).data(noise(512)).bytes();
   const int64_t dataStart = static_cast<int64_t>(full.size()) - 512;
   for (size_t length = 0; length <= full.size(); ++length) {
     const Parsed parsed = parseBytes(Bytes(full.begin(), full.begin() + static_cast<long>(length)));
@@ -234,7 +232,6 @@ struct RefusedCase {
   bool probe;  // the content test looks at the format only
 };
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
-
 
 Bytes withFmt(const FmtFields& f) { return WaveBuilder().fmt(f).data(noise(64)).bytes(); }
 
@@ -259,8 +256,8 @@ std::vector<RefusedCase> refusedCases() {
       {"FmtSizeAllOnes",
        [] { return WaveBuilder().chunk("fmt ", fmtBody(pcmFmt(1, 8000, 8)), 0xFFFFFFFF).data(noise(64)).bytes(); },
        false},
-      {"FmtSizeBeyondFile",
-       [] { return WaveBuilder().chunk("fmt ", fmtBody(pcmFmt(1, 8000, 8)), 100).bytes(); }, false},
+      {"FmtSizeBeyondFile", [] { return WaveBuilder().chunk("fmt ", fmtBody(pcmFmt(1, 8000, 8)), 100).bytes(); },
+       false},
       {"FmtAboveCap",
        [] {
          Bytes body = fmtBody(pcmFmt(1, 8000, 8));
@@ -324,12 +321,15 @@ std::vector<RefusedCase> refusedCases() {
          return withFmt(f);
        },
        false},
-      {"NoDataChunk",
-       [] { return WaveBuilder().fmt(pcmFmt(1, 8000, 8)).chunk("LIST", list("INAMname")).bytes(); }, true},
+      {"NoDataChunk", [] { return WaveBuilder().fmt(pcmFmt(1, 8000, 8)).chunk("LIST", list("INAMname")).bytes(); },
+       true},
       {"NothingAfterFmt", [] { return WaveBuilder().fmt(pcmFmt(1, 8000, 8)).bytes(); }, true},
       {"OnlyZeroSizeData", [] { return WaveBuilder().fmt(pcmFmt(1, 8000, 8)).data({}).bytes(); }, true},
       {"DataSizeCut",
-       [] { return WaveBuilder().fmt(pcmFmt(1, 8000, 8)).raw("data").raw(Bytes{1, 0}).bytes(); }, true},
+       [] {
+         return WaveBuilder().fmt(pcmFmt(1, 8000, 8)).raw("data").raw(Bytes{1, 0}).bytes();
+       },
+       true},
       {"GarbageWithoutData",
        [] {
          Bytes garbage = noise(256 * 1024, 3);
@@ -351,11 +351,12 @@ std::vector<RefusedCase> refusedCases() {
       {"PcmRateAllOnes", [] { return withFmt(pcmFmt(1, 0xFFFFFFFF, 8)); }, false},
       {"CompressedRateAllOnes", [] { return withFmt(g711Fmt(6, 1, 0xFFFFFFFF)); }, false},
       {"FactSizeNot4",
-       [] {
-         return WaveBuilder().fmt(imaFmt(1, 8000, 256)).chunk("fact", Bytes(8, 0)).data(noise(256)).bytes();
-       },
+       [] { return WaveBuilder().fmt(imaFmt(1, 8000, 256)).chunk("fact", Bytes(8, 0)).data(noise(256)).bytes(); },
        true},
-      {"FactCut", [] { return WaveBuilder().fmt(imaFmt(1, 8000, 256)).raw("fact").raw(Bytes{4, 0, 0, 0, 1}).bytes(); },
+      {"FactCut",
+       [] {
+         return WaveBuilder().fmt(imaFmt(1, 8000, 256)).raw("fact").raw(Bytes{4, 0, 0, 0, 1}).bytes();
+       },
        true},
   };
 }
@@ -382,8 +383,12 @@ TEST(WaveParser, ContentTestWalksTheChunksAsTheOpenDoes) {
   };
   const Case cases[] = {
       {"JunkAndBextFirst",
-       WaveBuilder().chunk("JUNK", Bytes(28, 0)).chunk("bext", Bytes(602, 1)).fmt(pcmFmt(2, 44100, 16))
-           .data(noise(16)).bytes(),
+       WaveBuilder()
+           .chunk("JUNK", Bytes(28, 0))
+           .chunk("bext", Bytes(602, 1))
+           .fmt(pcmFmt(2, 44100, 16))
+           .data(noise(16))
+           .bytes(),
        true},
       {"FormatUnderAnotherName", WaveBuilder().chunk("abcd", fmtBody(pcmFmt(2, 44100, 16))).data(noise(16)).bytes(),
        false},

@@ -72,12 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
     Extensions, FilterRule,
     ::testing::Values(FilterCase{kMp3Filter, "song.mp3", true}, FilterCase{kMp3Filter, "SONG.MP3", true},
                       FilterCase{kMp3Filter, "short.mp", true}, FilterCase{kMp3Filter, "song.ogg", false},
-                      FilterCase{kMp3Filter, "mp3", false},        // no dot
-                      FilterCase{kMp3Filter, ".mp3", false},       // the only dot starts the name
-                      FilterCase{kMp3Filter, "song.", false},      // empty extension
-                      FilterCase{kMp3Filter, "a.b.mp3", true},     // the last dot counts
+                      FilterCase{kMp3Filter, "mp3", false},     // no dot
+                      FilterCase{kMp3Filter, ".mp3", false},    // the only dot starts the name
+                      FilterCase{kMp3Filter, "song.", false},   // empty extension
+                      FilterCase{kMp3Filter, "a.b.mp3", true},  // the last dot counts
                       FilterCase{kMp3Filter, "mp3.ogg", false},
-                      FilterCase{kMp3Filter, "..mp3", true},       // a dot past the first one
+                      FilterCase{kMp3Filter, "..mp3", true},  // a dot past the first one
                       FilterCase{"Playlist (*.m3u;*.pls)", "radio.PLS", true},
                       FilterCase{"ogg vorbis (*.ogg)", "a.OgG", true},  // the filter is upper-cased too
                       FilterCase{".osk;", "theme.osk", true}, FilterCase{".osk;", "theme.bmp", false},
@@ -96,9 +96,9 @@ TEST(FileBrowserModel, ListsFoldersInListingOrderThenMatchingFilesReversed) {
   FileBrowserModel model(BrowseMode::Open, kMp3Filter, folder);
   EXPECT_EQ(model.folder(), folder);
   const std::vector<BrowserRow> expected{
-      {Kind::Parent, "..", "", RowImage::None},           {Kind::Folder, "b_dir", "Dir", RowImage::Folder},
-      {Kind::Folder, "e_dir", "Dir", RowImage::Folder},   {Kind::File, "f.mp", "1.5KB", RowImage::File},
-      {Kind::File, "c.MP3", "1.5KB", RowImage::File},     {Kind::File, "a.mp3", "1.5KB", RowImage::File}};
+      {Kind::Parent, "..", "", RowImage::None},         {Kind::Folder, "b_dir", "Dir", RowImage::Folder},
+      {Kind::Folder, "e_dir", "Dir", RowImage::Folder}, {Kind::File, "f.mp", "1.5KB", RowImage::File},
+      {Kind::File, "c.MP3", "1.5KB", RowImage::File},   {Kind::File, "a.mp3", "1.5KB", RowImage::File}};
   EXPECT_EQ(model.rows(), expected);
   EXPECT_EQ(model.filterText(), "MP3 FILES (*.MP3)");
 
@@ -190,8 +190,8 @@ TEST(FileBrowserModel, OneFileOpenTakesOnlyAFileRow) {
 }
 
 TEST(FileBrowserModel, SelectDirectoryTakesTheFolderFilesInListingOrder) {
-  const std::string folder = makeFolder({"album/02.mp3", "album/01.mp3", "album/cover.jpg", "album/disc.mp3/",
-                                         "album/inner/x.mp3", "loose.mp3"});
+  const std::string folder = makeFolder(
+      {"album/02.mp3", "album/01.mp3", "album/cover.jpg", "album/disc.mp3/", "album/inner/x.mp3", "loose.mp3"});
   FileBrowserModel model(BrowseMode::Open, kMp3Filter, folder, true);
   ASSERT_EQ(names(model), (std::vector<std::string>{"..", "album", "loose.mp3"}));
   EXPECT_EQ(model.selectDirectory(2), BrowseStep::None) << "a file row is no directory";

@@ -170,7 +170,8 @@ TEST(FileBrowserPage, TitleSoftKeysAndColumnsFollowTheMode) {
     BrowseMode mode;
     const char* title;
     const char* right;
-  } cases[] = {{BrowseMode::Open, "Open", "Option"}, {BrowseMode::Save, "Save", "Cancel"},
+  } cases[] = {{BrowseMode::Open, "Open", "Option"},
+               {BrowseMode::Save, "Save", "Cancel"},
                {BrowseMode::Folder, "Open", "Cancel"}};
   for (const auto& c : cases) {
     FileBrowser page(c.mode, "MP3 Files (*.MP3)", "/");

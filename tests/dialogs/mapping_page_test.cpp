@@ -42,7 +42,10 @@ class MappingPageTest : public ::testing::Test {
 };
 
 TEST_F(MappingPageTest, ShowsEveryMappableCommandWithItsKey) {
-  open({{0x01, 13, commands::kCmdPlayPause}, {0x01, 112, commands::kCmdStop}, {0x01, 53, commands::kCmdRepeatNone}, {0x01, 55, commands::kCmdPlayPause}});
+  open({{0x01, 13, commands::kCmdPlayPause},
+        {0x01, 112, commands::kCmdStop},
+        {0x01, 53, commands::kCmdRepeatNone},
+        {0x01, 55, commands::kCmdPlayPause}});
   EXPECT_EQ(page->title(), "Mapping");
   EXPECT_EQ(page->leftSoftKey().text, "Done");
   EXPECT_EQ(page->rightSoftKey().text, "Reset");
@@ -52,15 +55,16 @@ TEST_F(MappingPageTest, ShowsEveryMappableCommandWithItsKey) {
   EXPECT_EQ(list->headerItem()->text(1), "Key");
   const auto rows = commands::mappableCommands();
   ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(rows.size()));
-  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(list->topLevelItem(static_cast<int>(i))->text(0), rows[i].mappingText);
+  for (size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(list->topLevelItem(static_cast<int>(i))->text(0), rows[i].mappingText);
   EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
   EXPECT_EQ(keyOf(commands::kCmdPlayPause), "Action") << "a command mapped twice shows its first key";
   EXPECT_EQ(keyOf(commands::kCmdStop), "0x112X");
   EXPECT_EQ(keyOf(commands::kCmdNext), "None");
 
   page->show();
-  const int width = list->width() - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) -
-                    2 * list->frameWidth();
+  const int width =
+      list->width() - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) - 2 * list->frameWidth();
   EXPECT_EQ(list->columnWidth(0), width * 2 / 3);
   EXPECT_EQ(list->columnWidth(1), width / 3);
 }
@@ -92,9 +96,10 @@ TEST_F(MappingPageTest, CapturedKeyMovesFromItsOldRow) {
   ASSERT_EQ(finished.count(), 1);
   EXPECT_EQ(finished.at(0).at(0).toInt(), 1);
   // Row order: Play/Pause, Stop, Rew, FF, Previous, Next, Volume up, Volume down.
-  const KeyMap expected = {{0x01, 13, commands::kCmdPlayPause}, {0x09, 53, commands::kCmdStop},    {0x01, 37, commands::kCmdRewind},
-                           {0x01, 39, commands::kCmdFastForward}, {0x01, 52, commands::kCmdPrevious}, {0x01, 53, commands::kCmdNext},
-                           {0x01, 50, commands::kCmdVolumeUp},    {0x01, 56, commands::kCmdVolumeDown}};
+  const KeyMap expected = {{0x01, 13, commands::kCmdPlayPause}, {0x09, 53, commands::kCmdStop},
+                           {0x01, 37, commands::kCmdRewind},    {0x01, 39, commands::kCmdFastForward},
+                           {0x01, 52, commands::kCmdPrevious},  {0x01, 53, commands::kCmdNext},
+                           {0x01, 50, commands::kCmdVolumeUp},  {0x01, 56, commands::kCmdVolumeDown}};
   EXPECT_EQ(map, expected);
 }
 
@@ -127,8 +132,9 @@ TEST_F(MappingPageTest, BackUnmapsOrCancelsCapturing) {
 
   page->done();
   // Row order puts Mark A-B after Next and before the volume rows.
-  const KeyMap expected = {{0x01, 13, commands::kCmdPlayPause}, {0x01, 52, commands::kCmdPrevious}, {0x01, 54, commands::kCmdNext},
-                           {0x01, 53, commands::kCmdMarkAB}, {0x01, 50, commands::kCmdVolumeUp}, {0x01, 56, commands::kCmdVolumeDown}};
+  const KeyMap expected = {{0x01, 13, commands::kCmdPlayPause}, {0x01, 52, commands::kCmdPrevious},
+                           {0x01, 54, commands::kCmdNext},      {0x01, 53, commands::kCmdMarkAB},
+                           {0x01, 50, commands::kCmdVolumeUp},  {0x01, 56, commands::kCmdVolumeDown}};
   EXPECT_EQ(map, expected);
 }
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
-#include <QCoreApplication>
 #include <vector>
 
 namespace cadenzo::dialogs {
@@ -22,7 +22,12 @@ TEST(Page, ExecRunsUntilFinishAndReturnsItsResult) {
   Page page("Mapping");
   RecordingHost host;
   int pressed = 0;
-  page.setSoftKeys({"Done", nullptr, [&] { ++pressed; page.finish(1); }}, {"Reset", nullptr, nullptr});
+  page.setSoftKeys({"Done", nullptr,
+                    [&] {
+                      ++pressed;
+                      page.finish(1);
+                    }},
+                   {"Reset", nullptr, nullptr});
   QTimer::singleShot(0, [&] { Page::press(page.leftSoftKey()); });
   EXPECT_EQ(page.exec(&host), 1);
   EXPECT_EQ(pressed, 1);

@@ -62,7 +62,7 @@ TEST(KeyName, TheSeventeenNamedKeysAndTheHexForm) {
   const struct {
     uint16_t code;
     const char* text;
-  } others[] = {{0, "0x0X"}, {12, "0x12X"}, {36, "0x36X"}, {41, "0x41X"}, {47, "0x47X"},
+  } others[] = {{0, "0x0X"},   {12, "0x12X"},   {36, "0x36X"},   {41, "0x41X"},   {47, "0x47X"},
                 {58, "0x58X"}, {112, "0x112X"}, {118, "0x118X"}, {121, "0x121X"}, {65535, "0x65535X"}};
   for (const auto& k : others) {
     EXPECT_EQ(commands::keyName(k.code), k.text) << k.code;

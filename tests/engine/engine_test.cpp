@@ -111,11 +111,15 @@ TEST(WritePathLimits, PrebufferThresholdInFrames) {
     int64_t frames;
   };
   const Case cases[] = {
-      {500, 44100, 10, 2205},          {10, 8000, 100, 80},
-      {500, 44100, 0, 0},              {30000, 44100, 100, 1323000},
+      {500, 44100, 10, 2205},
+      {10, 8000, 100, 80},
+      {500, 44100, 0, 0},
+      {30000, 44100, 100, 1323000},
       // bufferLen × rate passes 32 bits from here on.
-      {48700, 44100, 100, 2147670},    {30000, 96000, 100, 2880000},
-      {30000, 768000, 100, 23040000},  {333, 22050, 33, 2422},
+      {48700, 44100, 100, 2147670},
+      {30000, 96000, 100, 2880000},
+      {30000, 768000, 100, 23040000},
+      {333, 22050, 33, 2422},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(engine::prebufferThresholdFrames(c.bufferLenMs, c.rate, c.percent), c.frames)
@@ -132,9 +136,12 @@ TEST(WritePathLimits, TailWindowIsTheLastTenSeconds) {
   };
   constexpr uint64_t k32 = uint64_t{1} << 32;
   const Case cases[] = {
-      {100000, 200000, 10000, true},      {99999, 200000, 10000, false},
-      {0, 100000, 10000, true},           {99999, 99999, 10000, false},  // shorter than ten seconds
-      {k32 - 24000, k32 + 40000, 8000, true}, {k32 - 40001, k32 + 40000, 8000, false},
+      {100000, 200000, 10000, true},
+      {99999, 200000, 10000, false},
+      {0, 100000, 10000, true},
+      {99999, 99999, 10000, false},  // shorter than ten seconds
+      {k32 - 24000, k32 + 40000, 8000, true},
+      {k32 - 40001, k32 + 40000, 8000, false},
       {k32 + 39999, k32 + 40000, 8000, true},
   };
   for (const Case& c : cases) {
@@ -148,9 +155,8 @@ TEST_F(EngineTest, PreampGainFromSliderCode) {
     int32_t stored;  // codes outside 0..64 are limited to it
     int32_t gain;
   };
-  const Case cases[] = {{0, 0, 2560},        {31, 31, 256},  {62, 62, 25},   {64, 64, 22},
-                        {-100, 0, 2560},     {-1, 0, 2560},  {65, 64, 22},   {1000, 64, 22},
-                        {INT32_MIN, 0, 2560}, {INT32_MAX, 64, 22}};
+  const Case cases[] = {{0, 0, 2560},  {31, 31, 256}, {62, 62, 25},   {64, 64, 22},         {-100, 0, 2560},
+                        {-1, 0, 2560}, {65, 64, 22},  {1000, 64, 22}, {INT32_MIN, 0, 2560}, {INT32_MAX, 64, 22}};
   const EngineHandle engine = createEngine();
   for (const Case& c : cases) {
     EqualizerSettings eq{};
@@ -198,7 +204,8 @@ TEST_F(EngineTest, SettersLimitEveryValueToItsRange) {
     EXPECT_EQ(got.rate, c.expected.rate) << "effect " << c.effect << " rate " << c.set.rate;
   }
 
-  for (const auto& [level, stored] : {std::pair{-3, 0}, std::pair{25, int32_t{MAP_BASS_BOOST_MAX}}, std::pair{12, 12}}) {
+  for (const auto& [level, stored] :
+       {std::pair{-3, 0}, std::pair{25, int32_t{MAP_BASS_BOOST_MAX}}, std::pair{12, 12}}) {
     mapSetBassBoost(engine.get(), level);
     EXPECT_EQ(mapGetBassBoost(engine.get()), stored) << level;
   }

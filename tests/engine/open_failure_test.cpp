@@ -89,8 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "no such file"},
         RefusalCase{"ThroughAFile", [](const std::string& f) { return writeFile(f + "/song.mp3", "x") + "/inner.mp3"; },
                     MAP_ERROR_NO_SUCH_FILE, "no such file"},
-        RefusalCase{"Folder", [](const std::string& f) { return f; }, MAP_ERROR_NOT_REGULAR_FILE,
-                    "not a regular file"},
+        RefusalCase{"Folder", [](const std::string& f) { return f; }, MAP_ERROR_NOT_REGULAR_FILE, "not a regular file"},
         // Named like audio, so every decoder is asked; none may wait for a writer.
         RefusalCase{"FifoNamedMp3", [](const std::string& f) { return fifo(f + "/radio.mp3"); },
                     MAP_ERROR_NOT_REGULAR_FILE, "not a regular file"},
@@ -112,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                     MAP_ERROR_UNREADABLE, systemReason(EACCES), true},
         RefusalCase{"Text", [](const std::string& f) { return writeFile(f + "/notes.mp3", "just some words\n"); },
                     MAP_ERROR_NO_DECODER, "no decoder accepts it"},
-        RefusalCase{"Empty", [](const std::string& f) { return writeFile(f + "/empty.wav", ""); },
-                    MAP_ERROR_NO_DECODER, "no decoder accepts it"},
+        RefusalCase{"Empty", [](const std::string& f) { return writeFile(f + "/empty.wav", ""); }, MAP_ERROR_NO_DECODER,
+                    "no decoder accepts it"},
         RefusalCase{"Id3TagWithoutFrames", [](const std::string& f) { return writeFile(f + "/tag.mp3", id3Only()); },
                     MAP_ERROR_NO_AUDIO_FRAMES, "no audio frames found"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -4,9 +4,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "engine/player_engine.h"
@@ -139,8 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TailCase{"TenMillisecondsIsNotEnough", "tone:8000:1:12000:0:10", true, 12u * 8000u},
                       // 2^32 + 40000 frames (about 149 h), played from 8 s before its end: the
                       // frame counts pass 32 bits on the way.
-                      TailCase{"CutPast32BitsOfFrames", "tone:8000:1:536875912:0:3000", true, 5u * 8000u,
-                               536867912}),
+                      TailCase{"CutPast32BitsOfFrames", "tone:8000:1:536875912:0:3000", true, 5u * 8000u, 536867912}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Playback, FadeInOnlyAfterASeekIntoTheMiddle) {

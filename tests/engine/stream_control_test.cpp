@@ -41,7 +41,8 @@ class StreamControl : public ::testing::Test {
     return notes_.waitFor([this] {
       uint32_t capacity = 0, queued = 0;
       mapGetBufferStatus(engine_.get(), &capacity, &queued, nullptr, nullptr);
-      return mapGetState(engine_.get()) == PLAY_PLAYING && mapGetStreamPhase(engine_.get()) == STREAM_PLAYING && queued > 0;
+      return mapGetState(engine_.get()) == PLAY_PLAYING && mapGetStreamPhase(engine_.get()) == STREAM_PLAYING &&
+             queued > 0;
     });
   }
 
@@ -161,14 +162,14 @@ class StreamTitleSource : public StreamControl, public ::testing::WithParamInter
 TEST_P(StreamTitleSource, OggTitleComesFirst) {
   ScriptedHttpServer server;
   setStreaming(engine_.get(), 32, 2);
-  server.setScript(
-      ServerScript().send(icyHead(1024) + withIcyMetadata(GetParam().body, 1024, "Icy Title")).stall());
+  server.setScript(ServerScript().send(icyHead(1024) + withIcyMetadata(GetParam().body, 1024, "Icy Title")).stall());
   play(server.url("/live"));
   ASSERT_TRUE(waitHeldPlaying());
   char title[256] = {};
-  ASSERT_TRUE(notes_.waitFor([&] { return mapGetStreamTitle(engine_.get(), title, sizeof title) == 1 &&
-                                          std::string(title) == GetParam().expected; }))
-      << "got \"" << title << "\"";
+  ASSERT_TRUE(notes_.waitFor([&] {
+    return mapGetStreamTitle(engine_.get(), title, sizeof title) == 1 && std::string(title) == GetParam().expected;
+  })) << "got \""
+      << title << "\"";
   char small[8];
   ASSERT_EQ(mapGetStreamTitle(engine_.get(), small, sizeof small), 1);
   EXPECT_EQ(std::string(small), std::string(GetParam().expected).substr(0, 7)) << "cut to the buffer";
@@ -176,15 +177,16 @@ TEST_P(StreamTitleSource, OggTitleComesFirst) {
   EXPECT_EQ(mapGetStreamTitle(engine_.get(), title, sizeof title), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stream, StreamTitleSource,
-    ::testing::Values(
-        TitleSourceCase{"OggTitle", fileBytes(fixturePath("vorbis/stereo-44100.ogg")), "Cadenzo Fixtures - Plucked Chord"},
-        TitleSourceCase{"OggWithoutTitle",
-                        fileBytes(fixturePath("stream/artist-only.ogg")) + fileBytes(fixturePath("stream/artist-only.ogg")),
-                        "Icy Title"},
-        TitleSourceCase{"Mpeg", fileBytes(fixturePath(kCbr128)), "Icy Title"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stream, StreamTitleSource,
+                         ::testing::Values(TitleSourceCase{"OggTitle",
+                                                           fileBytes(fixturePath("vorbis/stereo-44100.ogg")),
+                                                           "Cadenzo Fixtures - Plucked Chord"},
+                                           TitleSourceCase{"OggWithoutTitle",
+                                                           fileBytes(fixturePath("stream/artist-only.ogg")) +
+                                                               fileBytes(fixturePath("stream/artist-only.ogg")),
+                                                           "Icy Title"},
+                                           TitleSourceCase{"Mpeg", fileBytes(fixturePath(kCbr128)), "Icy Title"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // mapStop ends the run within a second wherever it is, and every thread the
 // run started is gone afterwards.

@@ -125,9 +125,9 @@ TEST_P(StreamPrefix, MpegIsFoundBehindTagsAndJunk) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stream, StreamPrefix,
-    ::testing::Values(PrefixCase{"Id3v2Tag", id3v2(700), kCbr128, true},
-                      PrefixCase{"Junk", junk(2500), kCbr128, true},
-                      PrefixCase{"HtmlText", "<html><body>not yet</body></html>\r\n", "mpeg/mpeg1-l2-stereo-44100.mp2", true},
+    ::testing::Values(PrefixCase{"Id3v2Tag", id3v2(700), kCbr128, true}, PrefixCase{"Junk", junk(2500), kCbr128, true},
+                      PrefixCase{"HtmlText", "<html><body>not yet</body></html>\r\n", "mpeg/mpeg1-l2-stereo-44100.mp2",
+                                 true},
                       PrefixCase{"TagLargerThanTheDetectionBytes", "", "mpeg/id3v2-large.mp3", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -202,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TitleCase{"ArtistAndTitle", "vorbis/stereo-44100.ogg", {"Cadenzo Fixtures - Plucked Chord"}},
                       TitleCase{"EmptyArtist", "stream/title-only.ogg", {"Only Title"}},
                       TitleCase{"EmptyTitle", "stream/artist-only.ogg", {}},
-                      TitleCase{"Chained", "stream/chained-titles.ogg", {"Artist One - Song One", "Artist Two - Song Two"}},
+                      TitleCase{
+                          "Chained", "stream/chained-titles.ogg", {"Artist One - Song One", "Artist Two - Song Two"}},
                       TitleCase{"ControlCharacters", "stream/control-title.ogg", {"Two Lines - Bell  [2J"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -281,14 +282,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"HeadStallsPastTheReceiveLimit", [] { return ServerScript().send("HTTP/1.0 200 OK\r\n").stall(); }},
         FailureCase{"AcceptsAndNeverAnswers", [] { return ServerScript().stall(); }},
-        FailureCase{"EndlessHead",
-                    [] { return ServerScript().send("HTTP/1.0 200 OK\r\n").repeat("X-Padding: aaaaaaaa\r\n", 1 << 20); }},
+        FailureCase{
+            "EndlessHead",
+            [] { return ServerScript().send("HTTP/1.0 200 OK\r\n").repeat("X-Padding: aaaaaaaa\r\n", 1 << 20); }},
         FailureCase{"GarbageHead", [] { return ServerScript().send(noSyncBytes(3000)); }},
         FailureCase{"NotFound", [] { return ServerScript().send(ScriptedHttpServer::head("HTTP/1.0 404 Not Found")); }},
         FailureCase{"GarbageBody", [] { return ServerScript().send(plainHead() + noSyncBytes(40000)); }},
         FailureCase{"EmptyBody", [] { return ServerScript().send(icyHead()); }},
         FailureCase{"ShortOggStream",
-                    [] { return ServerScript().send(plainHead() + fileBytes(fixturePath("vorbis/stereo-44100.ogg")).substr(0, 3000)); },
+                    [] {
+                      return ServerScript().send(plainHead() +
+                                                 fileBytes(fixturePath("vorbis/stereo-44100.ogg")).substr(0, 3000));
+                    },
                     true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -322,8 +327,8 @@ TEST_P(StreamDry, RadioReconnectsAndDownloadEnds) {
   // playing only once all of it has arrived.
   setStreaming(engine_.get(), 128, 16);
   const std::string head = c.icy ? icyHead() : plainHead();
-  server_.setScripts({ServerScript().send(head + file + file.substr(0, file.size() / 2)).stall(),
-                      ServerScript().send(head + file)});
+  server_.setScripts(
+      {ServerScript().send(head + file + file.substr(0, file.size() / 2)).stall(), ServerScript().send(head + file)});
   const WavFile got = playToEnd();
   EXPECT_EQ(notes_.stopFlag(), 0);
   EXPECT_EQ(notes_.stateSequence(), c.states);
@@ -344,9 +349,9 @@ TEST_P(StreamDry, RadioReconnectsAndDownloadEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stream, StreamDry,
-    ::testing::Values(DryCase{"IcyStation", true, 2,
-                              {PLAY_STARTING, PLAY_PLAYING, PLAY_STARTING, PLAY_PLAYING, PLAY_STOPPED}},
-                      DryCase{"PlainFile", false, 1, {PLAY_STARTING, PLAY_PLAYING, PLAY_STOPPED}}),
+    ::testing::Values(
+        DryCase{"IcyStation", true, 2, {PLAY_STARTING, PLAY_PLAYING, PLAY_STARTING, PLAY_PLAYING, PLAY_STOPPED}},
+        DryCase{"PlainFile", false, 1, {PLAY_STARTING, PLAY_PLAYING, PLAY_STOPPED}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StreamRun, FailedReconnectEndsWithTheErrorFlag) {
@@ -375,8 +380,7 @@ class PcmStreamPlugin : public engine::StreamPlugin {
     queue_.assign(reinterpret_cast<const char*>(data) + 4, length - 4);
     return true;
   }
-  Result decodeStream(const uint8_t* data, uint32_t length, uint32_t& consumed,
-                      platform::WaveHeader& block) override {
+  Result decodeStream(const uint8_t* data, uint32_t length, uint32_t& consumed, platform::WaveHeader& block) override {
     queue_.append(reinterpret_cast<const char*>(data), length);
     consumed = length;
     const uint32_t n = std::min<uint32_t>({static_cast<uint32_t>(queue_.size()), block.bufferLength, 1000}) & ~1u;

@@ -13,7 +13,9 @@ using engine::SniffedStream;
 using engine::StreamKind;
 using engine::StreamPlugin;
 
-std::string head4096(const std::string& name, size_t skip = 0) { return fileBytes(fixturePath(name)).substr(skip, 4096); }
+std::string head4096(const std::string& name, size_t skip = 0) {
+  return fileBytes(fixturePath(name)).substr(skip, 4096);
+}
 
 SniffedStream sniff(const std::string& bytes, const std::vector<StreamPlugin*>& plugins = {}) {
   return engine::sniffStream(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()),
@@ -76,11 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
         MpegCase{"Layer3At44100", head4096("mpeg/mpeg1-l3-cbr128-stereo-44100.mp3"), 1, 3, 2, 44100, 128},
         MpegCase{"Layer2", head4096("mpeg/mpeg1-l2-stereo-44100.mp2"), 1, 2, 2, 44100, 192},
         MpegCase{"Mpeg25Mono", head4096("mpeg/mpeg25-l3-8000.mp3"), 3, 3, 1, 8000, -1},
-        MpegCase{"AfterAnId3Tag", (id3Tag(500) + fileBytes(fixturePath("mpeg/mpeg1-l3-cbr128-stereo-44100.mp3"))).substr(0, 4096),
-                 1, 3, 2, 44100, 128},
-        MpegCase{"AfterTextJunk",
-                 (std::string(1500, 'x') + fileBytes(fixturePath("mpeg/mpeg1-l3-cbr128-stereo-44100.mp3"))).substr(0, 4096),
-                 1, 3, 2, 44100, 128}),
+        MpegCase{"AfterAnId3Tag",
+                 (id3Tag(500) + fileBytes(fixturePath("mpeg/mpeg1-l3-cbr128-stereo-44100.mp3"))).substr(0, 4096), 1, 3,
+                 2, 44100, 128},
+        MpegCase{
+            "AfterTextJunk",
+            (std::string(1500, 'x') + fileBytes(fixturePath("mpeg/mpeg1-l3-cbr128-stereo-44100.mp3"))).substr(0, 4096),
+            1, 3, 2, 44100, 128}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SniffMpegPair, TheSecondSyncMustLieWithinTheBytes) {
@@ -103,8 +107,8 @@ TEST(SniffVorbis, ReadsTheHeadersAndTheFormat) {
   struct Case {
     const char* name;
     int32_t channels, rate;
-  } cases[] = {{"vorbis/stereo-44100.ogg", 2, 44100}, {"vorbis/mono-8000.ogg", 1, 8000},
-               {"stream/title-only.ogg", 1, 22050}};
+  } cases[] = {
+      {"vorbis/stereo-44100.ogg", 2, 44100}, {"vorbis/mono-8000.ogg", 1, 8000}, {"stream/title-only.ogg", 1, 22050}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const SniffedStream found = sniff(head4096(c.name));

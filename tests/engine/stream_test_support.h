@@ -2,7 +2,6 @@
 // local reference decodes and thread counts.
 #pragma once
 
-
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -12,7 +11,6 @@
 #include "engine/player_engine.h"
 #include "tests/engine/notifications.h"
 #include "tests/support/engine_handle.h"
-#include "tests/support/test_home.h"
 #include "tests/support/icy_body.h"
 #include "tests/support/network_timeouts.h"
 #include "tests/support/scripted_http_server.h"

@@ -31,8 +31,11 @@ TEST(EngineStress, RandomCommandsWhilePlaying) {
   engine.setNotifyTarget(&target);
 
   const std::string fixtures = CADENZO_FIXTURES;
-  const std::string sources[] = {"tone:44100:2:30000", "tone:8000:1:3000:500:500", "tone:11025:1:12000:0:3000",
-                                 fixtures + "/wave/pcm16-stereo-44100.wav", fixtures + "/wave/pcm8-mono-8000.wav",
+  const std::string sources[] = {"tone:44100:2:30000",
+                                 "tone:8000:1:3000:500:500",
+                                 "tone:11025:1:12000:0:3000",
+                                 fixtures + "/wave/pcm16-stereo-44100.wav",
+                                 fixtures + "/wave/pcm8-mono-8000.wav",
                                  fixtures + "/acm/ima-adpcm-stereo-22050.wav",
                                  fixtures + "/mpeg/mpeg1-l3-cbr128-stereo-44100.mp3",
                                  fixtures + "/vorbis/stereo-44100.ogg"};
@@ -42,16 +45,22 @@ TEST(EngineStress, RandomCommandsWhilePlaying) {
   int runs = 0;
   for (int op = 0; op < 2500; ++op) {
     switch (pick(18)) {
-      case 0: case 1: case 2:
+      case 0:
+      case 1:
+      case 2:
         if (engine.play()) ++runs;
         break;
-      case 3: case 4: engine.pause(); break;
+      case 3:
+      case 4: engine.pause(); break;
       case 5: engine.stop(); break;
-      case 6: case 7: engine.seek(pick(35000) - 1000); break;
+      case 6:
+      case 7: engine.seek(pick(35000) - 1000); break;
       case 8: engine.forward(pick(3000)); break;
       case 9: engine.rewind(pick(3000)); break;
       case 10: engine.openFile(sources[pick(8)]); break;
-      case 11: if (pick(4) == 0) engine.close(); break;
+      case 11:
+        if (pick(4) == 0) engine.close();
+        break;
       case 12: {
         OutputOptions options = engine.outputOptions();
         options.bufferLen = 10 + pick(800);
@@ -70,8 +79,13 @@ TEST(EngineStress, RandomCommandsWhilePlaying) {
         engine.setEqualizer(eq);
         break;
       }
-      case 14: (void)engine.position(); (void)engine.duration(); break;
-      case 15: if (pick(8) == 0) engine.closeDevice(); break;
+      case 14:
+        (void)engine.position();
+        (void)engine.duration();
+        break;
+      case 15:
+        if (pick(8) == 0) engine.closeDevice();
+        break;
       case 16: {
         const EffectParams params{pick(2), pick(400), pick(120) - 10};
         engine.setEffect(pick(5), params);

@@ -75,7 +75,6 @@ class ToneDecoder : public engine::LocalDecoder {
     return static_cast<int16_t>(frame % 1000 + 100);
   }
 
-
  private:
   int channels_ = 0;
   uint64_t total_ = 0;  // frames

@@ -36,8 +36,8 @@ void fuzzHead(std::string_view text) {
   if (end) check(*end >= 4 && *end <= text.size() && text.substr(*end - 4, 4) == "\r\n\r\n");
   (void)statusLineComplete(text);
   (void)parseStatus(text);
-  for (std::string_view name : {"icy-name", "ice-name", "icy-genre", "ice-genre", "icy-url", "ice-url", "Location",
-                                "icy-metaint"}) {
+  for (std::string_view name :
+       {"icy-name", "ice-name", "icy-genre", "ice-genre", "icy-url", "ice-url", "Location", "icy-metaint"}) {
     if (const std::optional<std::string> value = headerValue(text, name)) {
       check(value->size() <= kHeaderValueBytes);
       check(value->find_first_of("\r\n") == std::string::npos);

@@ -26,9 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IniFile file;
   check(file.open(memory.path()));
   static const char* const kLookups[][2] = {
-      {"Cadenzo Skin SmartPhone", "Background176x220"}, {"Cadenzo Skin SmartPhone", "PeekColorL"},
-      {"playlist", "File1"}, {"playlist", "Title1"}, {"Cadenzo", "Version"}, {"Cadenzo Equalizer", "0"},
-      {"", ""}, {"", "K"},
+      {"Cadenzo Skin SmartPhone", "Background176x220"},
+      {"Cadenzo Skin SmartPhone", "PeekColorL"},
+      {"playlist", "File1"},
+      {"playlist", "Title1"},
+      {"Cadenzo", "Version"},
+      {"Cadenzo Equalizer", "0"},
+      {"", ""},
+      {"", "K"},
   };
   for (const auto& lookup : kLookups) {
     const auto value = readIniValue(file, lookup[0], lookup[1]);

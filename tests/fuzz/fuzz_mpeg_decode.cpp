@@ -28,10 +28,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto result = decoder.decode(input.data() + at, n, output.data(), room, bits, channels, false, used, written);
     if (written > room) __builtin_trap();
     switch (result) {
-      case MpegDecoder::kFrameDone: at += used; partial = false; break;
-      case MpegDecoder::kOutputFull: at += used; partial = true; break;
+      case MpegDecoder::kFrameDone:
+        at += used;
+        partial = false;
+        break;
+      case MpegDecoder::kOutputFull:
+        at += used;
+        partial = true;
+        break;
       case MpegDecoder::kRecoverable:
-      case MpegDecoder::kUnrecoverable: at += 1; partial = false; break;
+      case MpegDecoder::kUnrecoverable:
+        at += 1;
+        partial = false;
+        break;
       case MpegDecoder::kNeedInput: return 0;
     }
   }

@@ -22,8 +22,8 @@ int64_t position(FileReader& reader) { return reader.seek(0, FileReader::kFromCu
 void seekAround(FileReader& reader, const cadenzo::decoders::MpegLayout& layout, bool scanCompletely,
                 const uint8_t* data, size_t size) {
   const uint64_t total = layout.totalSamples;
-  const uint64_t targets[] = {0, total / 3, total / 2, total > 0 ? total - 1 : 0, total + 1,
-                              std::numeric_limits<uint64_t>::max()};
+  const uint64_t targets[] = {
+      0, total / 3, total / 2, total > 0 ? total - 1 : 0, total + 1, std::numeric_limits<uint64_t>::max()};
   for (uint64_t target : targets) {
     reader.seek(7, FileReader::kFromBegin);
     const int64_t before = position(reader);

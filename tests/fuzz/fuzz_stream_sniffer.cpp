@@ -9,8 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
-  const cadenzo::engine::SniffedStream found =
-      cadenzo::engine::sniffStream(data, static_cast<uint32_t>(size), {});
+  const cadenzo::engine::SniffedStream found = cadenzo::engine::sniffStream(data, static_cast<uint32_t>(size), {});
   using cadenzo::engine::StreamKind;
   if (found.kind == StreamKind::kNone) {
     if (found.format.sampleRate != 0 || found.vorbis != nullptr) std::abort();

@@ -53,8 +53,8 @@ void readAsComments(const uint8_t* data, size_t size) {
   }
   cadenzo::decoders::CommentSlots slots;
   cadenzo::decoders::readComments(entries, slots);
-  const char16_t* all[] = {slots.date, slots.trackNumber, slots.title, slots.artist,
-                           slots.album, slots.genre, slots.comment};
+  const char16_t* all[] = {slots.date,  slots.trackNumber, slots.title,  slots.artist,
+                           slots.album, slots.genre,       slots.comment};
   for (const char16_t* slot : all) {
     if (!terminatedWithin(slot, cadenzo::decoders::kCommentSlotUnits)) std::abort();
   }

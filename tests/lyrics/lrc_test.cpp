@@ -90,9 +90,7 @@ std::string bytesOf(const char (&literal)[N]) {
   return std::string(literal, N - 1);
 }
 
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // ---------------------------------------------------------------------------
 // Line rules
@@ -112,9 +110,7 @@ const LineCase kLineCases[] = {
     {"TagsAfterTextAreText", "[00:01]a[00:05]b\n", {{1, "a00:05b", {}}}},
     {"TagAfterUntimedTextDropsTheLine", "text[00:05]\n[00:02]kept\n", {{2, "kept", {}}}},
     {"SpaceBetweenTagsMakesTheSecondText", "[00:01] [00:02]text\n", {{1, " 00:02text", {}}}},
-    {"HeaderTagsAreDropped",
-     "[ar:Someone]\n[ti:Song]\n[al:Album]\n[by:me]\n[00:03]la\n",
-     {{3, "la", {}}}},
+    {"HeaderTagsAreDropped", "[ar:Someone]\n[ti:Song]\n[al:Album]\n[by:me]\n[00:03]la\n", {{3, "la", {}}}},
     {"HeaderTagInFrontOfTimeTag", "[ti:Song][00:03]la\n", {{3, "la", {}}}},
     {"EmptyTextGivesOneSpace", "[00:03]\n", {{3, " ", {}}}},
     {"BlankTextIsKept", "[00:03]   \n", {{3, "   ", {}}}},
@@ -137,9 +133,7 @@ const LineCase kLineCases[] = {
     {"OffsetInCapitals", "[OFFSET:500]\n[00:10.00]x\n", {{9.5, "x", {}}}},
     {"OffsetWithBlankAndSign", "[Offset: +500]\n[00:10.00]x\n", {{9.5, "x", {}}}},
     {"OffsetBetweenTimeTags", "[00:10.00][offset:1000][00:20.00]x\n", {{10, "x", {}}, {19, "x", {}}}},
-    {"OffsetAppliesToLaterLinesOnly",
-     "[00:10]a\n[offset:2000]\n[00:10]b\n",
-     {{8, "b", {}}, {10, "a", {}}}},
+    {"OffsetAppliesToLaterLinesOnly", "[00:10]a\n[offset:2000]\n[00:10]b\n", {{8, "b", {}}, {10, "a", {}}}},
     {"LastOffsetWins", "[offset:500]\n[offset:1000]\n[00:10]x\n", {{9, "x", {}}}},
     {"UnreadableOffsetIsZero", "[offset:500]\n[offset:abc]\n[00:10]x\n", {{10, "x", {}}}},
     {"NegativeTimeAfterOffset", "[offset:5000]\n[00:01]x\n", {{-4, "x", {}}}},
@@ -218,11 +212,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeCase{"00:12.34xyz", 12.34}, TimeCase{"02:", 120}, TimeCase{"01:02:03", 62},
                       TimeCase{"2005", 0}, TimeCase{"1.5", 0}, TimeCase{":30", 30}, TimeCase{"1.5:0", 90},
                       TimeCase{"1.2.3:4", 76}, TimeCase{"00: 5", 5}, TimeCase{"00:+5", 5}, TimeCase{"00:-5", -5},
-                      TimeCase{"00:abc", 0}, TimeCase{"00:.5", 0.5}, TimeCase{"ar:Someone", -1},
-                      TimeCase{"x1:00", -1}, TimeCase{"-1:00", -1}, TimeCase{" 01:00", -1}, TimeCase{"1a", -1},
+                      TimeCase{"00:abc", 0}, TimeCase{"00:.5", 0.5}, TimeCase{"ar:Someone", -1}, TimeCase{"x1:00", -1},
+                      TimeCase{"-1:00", -1}, TimeCase{" 01:00", -1}, TimeCase{"1a", -1},
                       // Longer than the original's 100-character buffer: read without a limit.
-                      TimeCase{repeat("0", 150) + "1:02", 62},
-                      TimeCase{"99999999:99.99", 99999999.0 * 60 + 99.99}));
+                      TimeCase{repeat("0", 150) + "1:02", 62}, TimeCase{"99999999:99.99", 99999999.0 * 60 + 99.99}));
 
 TEST(TimeTagsLong, FractionReadToItsEnd) {
   EXPECT_NEAR(parseTimeTag("01:02." + repeat("5", 150)), 62.0 + 5.0 / 9.0, 1e-9);
@@ -367,18 +360,30 @@ TEST_P(WordTimes, LeaveTheTextWithTheirTimes) {
 INSTANTIATE_TEST_SUITE_P(
     Lrc, WordTimes,
     ::testing::Values(
-        WordCase{"Words", "[00:12.00]<00:12.00>Hello <00:12.50>big <00:13.00>world<00:13.80>\n", "Hello big world",
-                 {{0, 12.0}, {6, 12.5}, {10, 13.0}, {15, 13.8}}, {}, {}},
+        WordCase{"Words",
+                 "[00:12.00]<00:12.00>Hello <00:12.50>big <00:13.00>world<00:13.80>\n",
+                 "Hello big world",
+                 {{0, 12.0}, {6, 12.5}, {10, 13.0}, {15, 13.8}},
+                 {},
+                 {}},
         WordCase{"WholeSeconds", "[00:01]<00:01>a<1:02>b\n", "ab", {{0, 1.0}, {1, 62.0}}, {}, {}},
         // Offsets are bytes of the UTF-8 text.
         WordCase{"Multibyte", "[00:01]<00:01.00>你好<00:01.50>世界\n", "你好世界", {{0, 1.0}, {6, 1.5}}, {}, {}},
         WordCase{"Offset", "[offset:500]\n[00:10.00]<00:10.00>a <00:10.50>b\n", "a b", {{0, 9.5}, {2, 10.0}}, {}, {}},
-        WordCase{"Comparison", "[00:01]<00:01.00>One <00:01.50>two`<00:01.00>Eins <00:01.50>zwei\n", "One two",
-                 {{0, 1.0}, {4, 1.5}}, "Eins zwei", {{0, 1.0}, {5, 1.5}}},
+        WordCase{"Comparison",
+                 "[00:01]<00:01.00>One <00:01.50>two`<00:01.00>Eins <00:01.50>zwei\n",
+                 "One two",
+                 {{0, 1.0}, {4, 1.5}},
+                 "Eins zwei",
+                 {{0, 1.0}, {5, 1.5}}},
         WordCase{"OnlyWordTimes", "[00:01]<00:01.00><00:02.00>\n", " ", {{0, 1.0}, {0, 2.0}}, {}, {}},
         // Anything else in angle brackets is text.
-        WordCase{"NotTimes", "[00:01]<3 <Chorus> a<b>c <00:12.34 <:12> <12:> <1a:00> <00:12.> <-1:00> <>\n",
-                 "<3 <Chorus> a<b>c <00:12.34 <:12> <12:> <1a:00> <00:12.> <-1:00> <>", {}, {}, {}},
+        WordCase{"NotTimes",
+                 "[00:01]<3 <Chorus> a<b>c <00:12.34 <:12> <12:> <1a:00> <00:12.> <-1:00> <>\n",
+                 "<3 <Chorus> a<b>c <00:12.34 <:12> <12:> <1a:00> <00:12.> <-1:00> <>",
+                 {},
+                 {},
+                 {}},
         WordCase{"LeftAngleBeforeATime", "[00:01]<<00:02.00>x\n", "<x", {{1, 2.0}}, {}, {}},
         // A time too large to place is still no text.
         WordCase{"Unplaceable", "[00:01]a<" + repeat("9", 400) + ":00>b\n", "ab", {}, {}, {}}),
@@ -461,7 +466,11 @@ std::string manyTags(int count) {
 }
 
 const HostileCase kHostileCases[] = {
-    {"TwoHundredTagsOnOneLine", manyTags(200) + "[10:00]y\n", 65001, {{0, "x", {}}, {199, "x", {}}, {600, "y", {}}}, 201},
+    {"TwoHundredTagsOnOneLine",
+     manyTags(200) + "[10:00]y\n",
+     65001,
+     {{0, "x", {}}, {199, "x", {}}, {600, "y", {}}},
+     201},
     {"HugeMinutes", "[99999999:99.99]x\n[00:01]y\n", 65001, {{99999999.0 * 60 + 99.99, "x", {}}, {1, "y", {}}}, 2},
     // A time that cannot be placed before the end marker is dropped.
     {"MinutesBeyondDouble", "[" + repeat("9", 400) + ":00]x\n[00:01]y\n", 65001, {{1, "y", {}}}, 1},
@@ -469,16 +478,29 @@ const HostileCase kHostileCases[] = {
     {"OffsetBeyondDoubleIsIgnored", "[offset:" + repeat("9", 400) + "]\n[00:01]y\n", 65001, {{1, "y", {}}}, 1},
     {"NegativeTimeAfterOffset", "[offset:2500]\n[00:01]x\n", 65001, {{-1.5, "x", {}}}, 1},
     {"OffsetWithoutNumber", "[offset:abc]\n[00:01]x\n", 65001, {{1, "x", {}}}, 1},
-    {"OddLengthUtf16", "\xFF\xFE" + encodeText("[00:01]a\n[00:02]b", "UTF-16LE") + "\x5B", 936,
-     {{1, "a", {}}, {2, "b", {}}}, 2},
+    {"OddLengthUtf16",
+     "\xFF\xFE" + encodeText("[00:01]a\n[00:02]b", "UTF-16LE") + "\x5B",
+     936,
+     {{1, "a", {}}, {2, "b", {}}},
+     2},
     {"OnlyUtf16Mark", "\xFF\xFE", 0, {}, 0},
     {"OnlyUtf16MarkAndOneByte", "\xFF\xFE\x5B", 0, {}, 0},
     {"OnlyUtf8Mark", "\xEF\xBB\xBF", 936, {}, 0},
     {"Empty", "", 0, {}, 0},
     {"NulEndsTheLineText", bytesOf("[00:01]ab\0cd\n[00:02]ef\n"), 65001, {{1, "ab", {}}, {2, "ef", {}}}, 2},
-    {"NulInsideATag", bytesOf("[00:0\0" "1]x\n[00:02]ef\n"), 65001, {{2, "ef", {}}}, 1},
+    {"NulInsideATag",
+     bytesOf("[00:0\0"
+             "1]x\n[00:02]ef\n"),
+     65001,
+     {{2, "ef", {}}},
+     1},
     {"NulsOnly", std::string(5000, '\0'), 0, {}, 0},
-    {"InvalidUtf8", "[00:01]a\xC3\n[00:02]\xFF\xFE\xFD" "b\n", 65001, {{1, "a\xEF\xBF\xBD", {}}}, 2},
+    {"InvalidUtf8",
+     "[00:01]a\xC3\n[00:02]\xFF\xFE\xFD"
+     "b\n",
+     65001,
+     {{1, "a\xEF\xBF\xBD", {}}},
+     2},
     {"DelimitersOnly", "[[[[]]]]\r\r\n\n]][[", 0, {}, 0},
     // Read whole, a tag of digits only is a time of 0, however long.
     {"LongTagOfDigits", "[" + repeat("1", 3000) + "]x\n[00:01]y\n", 65001, {{0, "x", {}}, {1, "y", {}}}, 2},

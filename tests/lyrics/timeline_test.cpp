@@ -86,16 +86,13 @@ TEST_P(CurrentLine, FindsTheLineOfTheLastTimingNotAfterThePosition) {
   EXPECT_DOUBLE_EQ(store.window().time[0], c.time);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Positions, CurrentLine,
-    ::testing::Values(LookupCase{0.0, "one", 2.0},      // before the first timing: first line
-                      LookupCase{0.4, "one", 2.0},
-                      LookupCase{4.999, "one", 2.0},
-                      LookupCase{5.0, "two", 5.0},      // exactly on a timing: that line
-                      LookupCase{8.5, "three", 8.5},
-                      LookupCase{29.999, "seven", 25.0},
-                      LookupCase{30.0, "eight", 30.0},
-                      LookupCase{3600.0, "eight", 30.0}));  // after the last: last stays
+INSTANTIATE_TEST_SUITE_P(Positions, CurrentLine,
+                         ::testing::Values(LookupCase{0.0, "one", 2.0},  // before the first timing: first line
+                                           LookupCase{0.4, "one", 2.0}, LookupCase{4.999, "one", 2.0},
+                                           LookupCase{5.0, "two", 5.0},  // exactly on a timing: that line
+                                           LookupCase{8.5, "three", 8.5}, LookupCase{29.999, "seven", 25.0},
+                                           LookupCase{30.0, "eight", 30.0},
+                                           LookupCase{3600.0, "eight", 30.0}));  // after the last: last stays
 
 // The binary search must agree with the walk it replaces, also for equal
 // times and for a line with several timings.
@@ -103,7 +100,8 @@ TEST(Lookup, MatchesTheLinearWalkEverywhere) {
   LyricsStore store;
   store.loadFromBytes(
       "[00:03.00]first\n[00:05.00][00:05.00]twice\n[00:05.00]same\n"
-      "[00:01.00][00:09.00]chorus\n[00:09.00]after\n[00:12.25]last\n", 0);
+      "[00:01.00][00:09.00]chorus\n[00:09.00]after\n[00:12.25]last\n",
+      0);
   const auto& timings = store.timings();
   ASSERT_EQ(timings.size(), 9u);
   std::vector<double> positions;
@@ -252,9 +250,7 @@ TEST_F(Timeline, PlaylistCommandKeepsTheLastTickSecond) {
 }
 
 TEST_F(Timeline, LyricsModeStepCycles) {
-  const struct {
-    int32_t from, to;
-  } steps[] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {7, 1}, {-1, 1}};
+  const struct { int32_t from, to; } steps[] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {7, 1}, {-1, 1}};
   for (const auto& s : steps) {
     timeline.setDisplaySettings(s.from, 2);
     ASSERT_TRUE(timeline.command(commands::kCmdLyricsModeStep));
@@ -377,11 +373,11 @@ struct PixelCase {
 
 TEST(MarkerPixel, ScalesToTheBarAndStaysOnIt) {
   const PixelCase cases[] = {
-      {5000, 0, 112, 0},               // no duration
+      {5000, 0, 112, 0},  // no duration
       {0, 200000, 112, 0},
       {100000, 200000, 112, 56},
       {199999, 200000, 112, 111},
-      {250000, 200000, 112, 112},      // past the end: at most W
+      {250000, 200000, 112, 112},                        // past the end: at most W
       {2000000000, 2100000000, 2000000000, 1904761904},  // needs 64 bits
   };
   for (const PixelCase& c : cases) {

@@ -70,10 +70,10 @@ TEST(ReaderRequestTest, RefusedAddressesCauseNoTraffic) {
   server.setScript(Script().send(okHead()).stall());
   const std::string tail = "127.0.0.1:" + std::to_string(server.port()) + "/";
   HttpStreamReader reader(quickTimeouts());
-  for (const std::string& address : {"HTTP://" + tail, "Http://" + tail, "https://" + tail, tail,
-                                     "http://" + tail + "a\r\nX-Evil: 1", "http://" + tail + "a\nb",
-                                     std::string("http://") + tail + std::string(1, '\0') + "x",
-                                     "http://" + tail + "\x7f", "http://" + tail + "\t", std::string()}) {
+  for (const std::string& address :
+       {"HTTP://" + tail, "Http://" + tail, "https://" + tail, tail, "http://" + tail + "a\r\nX-Evil: 1",
+        "http://" + tail + "a\nb", std::string("http://") + tail + std::string(1, '\0') + "x",
+        "http://" + tail + "\x7f", "http://" + tail + "\t", std::string()}) {
     EXPECT_FALSE(reader.setUrl(address)) << address;
   }
   EXPECT_EQ(reader.url(), "");
@@ -108,8 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReaderStatusTest,
                                            StatusCase{"HTTP/1.1 206 Partial Content", false},
                                            StatusCase{"ICY 401 Service Unavailable", false},
                                            StatusCase{"HTTP/1.0 302 Found", false},  // no Location
-                                           StatusCase{"SOURCE /mount ICE/1.0", false},
-                                           StatusCase{"garbage", false}));
+                                           StatusCase{"SOURCE /mount ICE/1.0", false}, StatusCase{"garbage", false}));
 
 TEST(ReaderHeadTest, StatusLineSplitIntoSingleBytesIsAccepted) {
   ScriptedHttpServer server;
@@ -149,9 +148,9 @@ TEST(ReaderHeadTest, EndlessHeaderFails) {
 TEST(ReaderHeadTest, GarbageAndSilenceFail) {
   const std::vector<Script> scripts = {
       Script().send(garbageBytes()).stall(),
-      Script().stall(),                                  // accepts, reads the request, never answers
-      Script().skipRequest().stall(),                    // does not even read it
-      Script(),                                          // closes at once
+      Script().stall(),                                     // accepts, reads the request, never answers
+      Script().skipRequest().stall(),                       // does not even read it
+      Script(),                                             // closes at once
       Script().send("HTTP/1.0 200 OK\r\nicy-name: x\r\n"),  // head cut short by the close
   };
   for (size_t i = 0; i < scripts.size(); ++i) {
@@ -213,7 +212,8 @@ TEST(ReaderRedirectTest, UnusableLocationFails) {
 TEST(ReaderRedirectTest, AtMostTenRedirects) {
   for (const bool endsWell : {true, false}) {
     ScriptedHttpServer server;
-    const Script again = Script().send(ScriptedHttpServer::head("HTTP/1.0 302 Found", {{"Location", server.url("/again")}}));
+    const Script again =
+        Script().send(ScriptedHttpServer::head("HTTP/1.0 302 Found", {{"Location", server.url("/again")}}));
     std::vector<Script> scripts(HttpStreamReader::kMaxRedirects, again);
     scripts.push_back(endsWell ? Script().send(okHead()).stall() : again);
     server.setScripts(scripts);
@@ -257,15 +257,24 @@ TEST_P(ReaderStationTest, HeadersGiveStationTexts) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReaderStationTest,
     ::testing::Values(
-        StationCase{{{"icy-name", "Radio One"}, {"icy-genre", "Jazz"}, {"icy-url", "http://one.example/"}}, true,
-                    "Radio One", "Jazz", "http://one.example/"},
-        StationCase{{{"ice-name", "Ice Station"}, {"ice-genre", "Pop"}, {"ice-url", "http://ice.example/"}}, true,
-                    "Ice Station", "Pop", "http://ice.example/"},
+        StationCase{{{"icy-name", "Radio One"}, {"icy-genre", "Jazz"}, {"icy-url", "http://one.example/"}},
+                    true,
+                    "Radio One",
+                    "Jazz",
+                    "http://one.example/"},
+        StationCase{{{"ice-name", "Ice Station"}, {"ice-genre", "Pop"}, {"ice-url", "http://ice.example/"}},
+                    true,
+                    "Ice Station",
+                    "Pop",
+                    "http://ice.example/"},
         StationCase{{{"icy-genre", "Rock"}}, true, "", "Rock", ""},
         StationCase{{{"icy-name", "Caf\xE9 M\xFCnchen"}}, true, "Caf\xC3\xA9 M\xC3\xBCnchen", "", ""},
         StationCase{{{"icy-name", ""}}, true, "", "", ""},  // the name alone marks a radio
         StationCase{{{"icy-name", "Red\x1B[31m\tFM"}, {"icy-genre", "\x01\x1F"}, {"icy-url", "http://x/\x0B"}},
-                    true, "Red [31m FM", "  ", "http://x/ "},
+                    true,
+                    "Red [31m FM",
+                    "  ",
+                    "http://x/ "},
         StationCase{{{"Content-Type", "audio/mpeg"}, {"icy-metaint", "8192"}}, false, "", "", ""},
         StationCase{{}, false, "", "", ""}));
 

@@ -85,8 +85,8 @@ TEST(MetadataFilterTest, LargestBlockIsHeldWholeAndRemoved) {
   body.resize(255 * 16, '\0');
   const std::string audio = audioBytes(6000, 5);
   const std::string wire = interleave(audio, 2048, {body});
-  for (const std::vector<size_t>& pieces :
-       {std::vector<size_t>{wire.size()}, test::splitSizes(wire.size(), {2048}, 1), test::splitSizes(wire.size(), {0}, 2, 700)}) {
+  for (const std::vector<size_t>& pieces : {std::vector<size_t>{wire.size()}, test::splitSizes(wire.size(), {2048}, 1),
+                                            test::splitSizes(wire.size(), {0}, 2, 700)}) {
     const FilterRun run = runFilter(2048, wire, pieces);
     EXPECT_EQ(run.audio, audio);
     ASSERT_EQ(run.bodies.size(), 2u);
@@ -108,8 +108,8 @@ TEST(MetadataFilterTest, OffPassesEverything) {
 TEST(MetadataFilterTest, AudioSurvivesEverySplit) {
   const std::vector<std::string> bodies = {titleBody("One"), "", titleBody(std::string(200, 't')), "x",
                                            std::string(255 * 16, 'm')};
-  const std::vector<std::vector<size_t>> patterns = {{1}, {2}, {3, 5, 7}, {16}, {17}, {2048}, {4096}, {1, 2047},
-                                                     {0}, {0, 1}};
+  const std::vector<std::vector<size_t>> patterns = {{1},    {2},    {3, 5, 7}, {16}, {17},
+                                                     {2048}, {4096}, {1, 2047}, {0},  {0, 1}};
   for (uint32_t interval : {1u, 2u, 15u, 16u, 100u, 2048u, 8192u, 16000u}) {
     const std::string audio = audioBytes(interval <= 16 ? 2000 : 40000, interval);
     const std::string wire = interleave(audio, interval, bodies);
@@ -143,23 +143,20 @@ TEST_P(StreamTitleTest, Extracts) { EXPECT_EQ(streamTitleOf(GetParam().body), Ge
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StreamTitleTest,
-    ::testing::Values(
-        TitleCase{"StreamTitle='Artist - Song';StreamUrl='';", "Artist - Song"},
-        TitleCase{"StreamTitle='Artist - Song';", "Artist - Song"},
-        TitleCase{std::string("StreamTitle='Padded';\0\0\0\0", 25), "Padded"},
-        TitleCase{"StreamTitle='Guns N' Roses; Live';StreamUrl='';", "Guns N' Roses; Live"},
-        TitleCase{"StreamTitle='It's; odd';StreamUrl='http://x/';", "It's; odd"},
-        TitleCase{"StreamTitle='a';b';", "a';b"},  // "';" not followed by a field: part of the title
-        TitleCase{"StreamTitle='';StreamUrl='';", ""},
-        TitleCase{"StreamUrl='http://x/';StreamTitle='Second field';", "Second field"},
-        TitleCase{std::string("StreamTitle='Cut\0here';", 24), "Cut"},
-        TitleCase{std::string("StreamTitle='No end\0\0\0", 22), "No end"},
-        TitleCase{"StreamTitle='Quote only'", "Quote only"},
-        TitleCase{"StreamTitle=", std::nullopt},
-        TitleCase{"StreamUrl='http://x/';", std::nullopt},
-        TitleCase{"streamtitle='lower';", std::nullopt},
-        TitleCase{"StreamTitle=NoQuote;", std::nullopt},
-        TitleCase{"", std::nullopt}));
+    ::testing::Values(TitleCase{"StreamTitle='Artist - Song';StreamUrl='';", "Artist - Song"},
+                      TitleCase{"StreamTitle='Artist - Song';", "Artist - Song"},
+                      TitleCase{std::string("StreamTitle='Padded';\0\0\0\0", 25), "Padded"},
+                      TitleCase{"StreamTitle='Guns N' Roses; Live';StreamUrl='';", "Guns N' Roses; Live"},
+                      TitleCase{"StreamTitle='It's; odd';StreamUrl='http://x/';", "It's; odd"},
+                      TitleCase{"StreamTitle='a';b';", "a';b"},  // "';" not followed by a field: part of the title
+                      TitleCase{"StreamTitle='';StreamUrl='';", ""},
+                      TitleCase{"StreamUrl='http://x/';StreamTitle='Second field';", "Second field"},
+                      TitleCase{std::string("StreamTitle='Cut\0here';", 24), "Cut"},
+                      TitleCase{std::string("StreamTitle='No end\0\0\0", 22), "No end"},
+                      TitleCase{"StreamTitle='Quote only'", "Quote only"}, TitleCase{"StreamTitle=", std::nullopt},
+                      TitleCase{"StreamUrl='http://x/';", std::nullopt},
+                      TitleCase{"streamtitle='lower';", std::nullopt}, TitleCase{"StreamTitle=NoQuote;", std::nullopt},
+                      TitleCase{"", std::nullopt}));
 
 TEST(StreamTitleTest, LimitTitleCutsAtCharacterBoundary) {
   EXPECT_EQ(limitTitle(std::string(300, 'a')), std::string(kTitleChars, 'a'));

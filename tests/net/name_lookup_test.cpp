@@ -15,8 +15,8 @@ namespace cadenzo::test {
 namespace {
 
 using net::AddressList;
-using net::LookupResult;
 using net::lookUpHost;
+using net::LookupResult;
 using Clock = std::chrono::steady_clock;
 
 // A resolver that answers 127.0.0.1 only once released, like one whose

@@ -1,7 +1,6 @@
 // Helpers for driving an HttpStreamReader against a ScriptedHttpServer.
 #pragma once
 
-
 #include <chrono>
 #include <condition_variable>
 #include <mutex>

@@ -14,16 +14,16 @@ class StatusTest : public ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(StatusTest, NumberAfterTheFirstWord) { EXPECT_EQ(parseStatus(GetParam().head), GetParam().status); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StatusTest,
-                         ::testing::Values(StatusCase{"HTTP/1.0 200 OK\r\n", 200}, StatusCase{"HTTP/1.1 200 OK\r\n", 200},
-                                           StatusCase{"ICY 200 OK\r\n", 200}, StatusCase{"HTTP/1.0 302 Found\r\n", 302},
-                                           StatusCase{"HTTP/1.0 404 Not Found\r\n", 404},
-                                           StatusCase{"  HTTP/1.0   200\r\n", 200}, StatusCase{"HTTP/1.0 200OK\r\n", 200},
-                                           StatusCase{"HTTP/1.0\r\n200 OK\r\n", std::nullopt},
-                                           StatusCase{"HTTP/1.0 OK\r\n", std::nullopt}, StatusCase{"", std::nullopt},
-                                           StatusCase{"\r\n\r\n", std::nullopt},
-                                           StatusCase{"HTTP/1.0 99999999999999999999\r\n", std::nullopt},
-                                           StatusCase{"HTTP/1.0 -200\r\n", -200}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatusTest,
+    ::testing::Values(StatusCase{"HTTP/1.0 200 OK\r\n", 200}, StatusCase{"HTTP/1.1 200 OK\r\n", 200},
+                      StatusCase{"ICY 200 OK\r\n", 200}, StatusCase{"HTTP/1.0 302 Found\r\n", 302},
+                      StatusCase{"HTTP/1.0 404 Not Found\r\n", 404}, StatusCase{"  HTTP/1.0   200\r\n", 200},
+                      StatusCase{"HTTP/1.0 200OK\r\n", 200}, StatusCase{"HTTP/1.0\r\n200 OK\r\n", std::nullopt},
+                      StatusCase{"HTTP/1.0 OK\r\n", std::nullopt}, StatusCase{"", std::nullopt},
+                      StatusCase{"\r\n\r\n", std::nullopt},
+                      StatusCase{"HTTP/1.0 99999999999999999999\r\n", std::nullopt},
+                      StatusCase{"HTTP/1.0 -200\r\n", -200}));
 
 TEST(ResponseHeadTest, ReasonPhraseOfTheStatusLine) {
   struct Case {
@@ -36,7 +36,9 @@ TEST(ResponseHeadTest, ReasonPhraseOfTheStatusLine) {
       {"HTTP/1.0   503   Busy  now \r\n", "Busy  now"},
       {"HTTP/1.0 503\r\n", ""},
       {"HTTP/1.0 503 \r\n", ""},
-      {"HTTP/1.0 500 a\tb\x01\x7f" "c\r\n", "abc"},  // control bytes never reach a message
+      {"HTTP/1.0 500 a\tb\x01\x7f"
+       "c\r\n",
+       "abc"},  // control bytes never reach a message
       {"HTTP/1.0 500 " + std::string(100, 'x') + "\r\n", std::string(kReasonBytes, 'x')},
       {"HTTP/1.0\r\n404 Not Found\r\n", ""},  // only the first line counts
       {"", ""},

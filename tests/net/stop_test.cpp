@@ -130,8 +130,7 @@ TEST(StopThreadsTest, NoThreadIsLeftBehind) {
   const size_t before = threadCount();
   {
     ScriptedHttpServer server;
-    server.setScripts({Script().send(okHead() + "abc").stall(), Script().stall(),
-                       Script().send(okHead() + "xyz")});
+    server.setScripts({Script().send(okHead() + "abc").stall(), Script().stall(), Script().send(okHead() + "xyz")});
     HttpStreamReader reader(quickTimeouts());
     ASSERT_TRUE(reader.setUrl(server.url()));
     ASSERT_TRUE(reader.open());

@@ -77,16 +77,17 @@ TEST_P(StreamTitleTextTest, PostedAsUtf8) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StreamTitleTextTest,
-    ::testing::Values(
-        TitleTextCase{"StreamTitle='Guns N' Roses; Live';StreamUrl='';", "Guns N' Roses; Live"},
-        TitleTextCase{"StreamTitle='Caf\xE9 del Mar \x96 Ni\xF1o';", "Caf\xC3\xA9 del Mar \xE2\x80\x93 Ni\xC3\xB1o"},
-        TitleTextCase{"StreamTitle='Plain';", "Plain"},
-        // A station cannot break the title over lines or reach a terminal.
-        TitleTextCase{"StreamTitle='One\nTwo\r\nThree\tFour\x1B]0;owned\x07\x1B[2J';", "One Two  Three Four ]0;owned  [2J"},
-        TitleTextCase{"StreamTitle='';", ""},
-        TitleTextCase{"StreamTitle='" + std::string(300, 'L') + "';", std::string(259, 'L')},
-        TitleTextCase{"StreamUrl='" + std::string(2000, 'u') + "';StreamTitle='Behind a long URL';",
-                      "Behind a long URL"}));
+    ::testing::Values(TitleTextCase{"StreamTitle='Guns N' Roses; Live';StreamUrl='';", "Guns N' Roses; Live"},
+                      TitleTextCase{"StreamTitle='Caf\xE9 del Mar \x96 Ni\xF1o';",
+                                    "Caf\xC3\xA9 del Mar \xE2\x80\x93 Ni\xC3\xB1o"},
+                      TitleTextCase{"StreamTitle='Plain';", "Plain"},
+                      // A station cannot break the title over lines or reach a terminal.
+                      TitleTextCase{"StreamTitle='One\nTwo\r\nThree\tFour\x1B]0;owned\x07\x1B[2J';",
+                                    "One Two  Three Four ]0;owned  [2J"},
+                      TitleTextCase{"StreamTitle='';", ""},
+                      TitleTextCase{"StreamTitle='" + std::string(300, 'L') + "';", std::string(259, 'L')},
+                      TitleTextCase{"StreamUrl='" + std::string(2000, 'u') + "';StreamTitle='Behind a long URL';",
+                                    "Behind a long URL"}));
 
 struct SplitCase {
   uint32_t interval;
@@ -101,7 +102,8 @@ class StreamSplitTest : public ::testing::TestWithParam<SplitCase> {};
 TEST_P(StreamSplitTest, AudioIsExactForEverySplit) {
   const SplitCase& c = GetParam();
   const std::string audio = audioBytes(c.interval == 1 ? 40 : 50000, c.interval);
-  const std::vector<std::string> bodies = {titleBody("A"), "", titleBody("B; with ' and ;"), std::string(255 * 16, 'z')};
+  const std::vector<std::string> bodies = {titleBody("A"), "", titleBody("B; with ' and ;"),
+                                           std::string(255 * 16, 'z')};
   const std::string wire = interleave(audio, c.interval, bodies);
   std::vector<std::string> expectedTitles;
   for (size_t i = 0; i < blockCount(audio.size(), c.interval); ++i) {
@@ -120,10 +122,9 @@ TEST_P(StreamSplitTest, AudioIsExactForEverySplit) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StreamSplitTest,
                          ::testing::Values(SplitCase{1, {1}, 32}, SplitCase{1, {7, 3}, 2},
-                                           SplitCase{8192, {1, 2, 3, 5, 8, 13, 21}, 32},
-                                           SplitCase{8192, {4096}, 2}, SplitCase{8192, {2047, 1, 2049}, 4},
-                                           SplitCase{16000, {16001}, 32}, SplitCase{16000, {511, 4097}, 3},
-                                           SplitCase{16000, {65536}, 2}));
+                                           SplitCase{8192, {1, 2, 3, 5, 8, 13, 21}, 32}, SplitCase{8192, {4096}, 2},
+                                           SplitCase{8192, {2047, 1, 2049}, 4}, SplitCase{16000, {16001}, 32},
+                                           SplitCase{16000, {511, 4097}, 3}, SplitCase{16000, {65536}, 2}));
 
 TEST(StreamDataTest, NonsenseMetaintMeansNoMetadata) {
   const std::string wire = interleave(audioBytes(3000, 7), 1000, {titleBody("Never")});

@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"http://10.1.2.3:8080/x", false, "", true, "10.1.2.3", 8080, "/x"},
         PlanCase{"http://[::1]:8000/x", false, "", true, "[::1]", 8000, "/x"},
         PlanCase{"http://[2001:db8::5]/s", false, "", true, "[2001:db8::5]", 80, "/s"},
-        PlanCase{"http://host:abc/x", false, "", true, "host", 80, "/x"},  // no port parsed: 80
+        PlanCase{"http://host:abc/x", false, "", true, "host", 80, "/x"},                // no port parsed: 80
         PlanCase{"radio.example:9000/x", false, "", true, "radio.example", 9000, "/x"},  // a Location without scheme
         // Through a proxy: the proxy's server, the whole address as target.
         PlanCase{"http://radio.example:8000/live", true, "proxy.lan:3128", true, "proxy.lan", 3128,
@@ -69,8 +69,9 @@ TEST(StreamUrlTest, ControlBytesAreEveryByteBelowSpaceAndDelete) {
 
 TEST(StreamUrlTest, RequestTextIsExact) {
   StreamRequest request{{"radio.example", 8000}, "/live"};
-  EXPECT_EQ(requestText(request, "Unknown"),
-            "GET /live HTTP/1.0\r\nHost: radio.example\r\nAccept: */*\r\nIcy-MetaData:1\r\nUser-Agent: Unknown\r\n\r\n");
+  EXPECT_EQ(
+      requestText(request, "Unknown"),
+      "GET /live HTTP/1.0\r\nHost: radio.example\r\nAccept: */*\r\nIcy-MetaData:1\r\nUser-Agent: Unknown\r\n\r\n");
 }
 
 TEST(StreamUrlTest, ResolverHostDropsIpv6Brackets) {

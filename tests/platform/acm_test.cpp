@@ -183,31 +183,27 @@ TEST_P(AcmMatchesSox, SampleForSampleAtAnyDestinationSize) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, AcmMatchesSox,
-                         ::testing::Values(SoxCase{"ima-adpcm-mono-8000", kWaveFormatImaAdpcm},
-                                           SoxCase{"ima-adpcm-stereo-22050", kWaveFormatImaAdpcm},
-                                           SoxCase{"ms-adpcm-mono-8000", kWaveFormatMsAdpcm},
-                                           SoxCase{"ms-adpcm-stereo-22050", kWaveFormatMsAdpcm},
-                                           SoxCase{"alaw-mono-8000", kWaveFormatAlaw},
-                                           SoxCase{"alaw-stereo-22050", kWaveFormatAlaw},
-                                           SoxCase{"alaw-codes-8000", kWaveFormatAlaw},
-                                           SoxCase{"mulaw-mono-8000", kWaveFormatMulaw},
-                                           SoxCase{"mulaw-stereo-22050", kWaveFormatMulaw},
-                                           SoxCase{"mulaw-codes-8000", kWaveFormatMulaw},
-                                           SoxCase{"float32-mono-8000", kWaveFormatIeeeFloat},
-                                           SoxCase{"float32-stereo-22050", kWaveFormatIeeeFloat},
-                                           SoxCase{"float64-mono-8000", kWaveFormatIeeeFloat},
-                                           SoxCase{"gsm-mono-8000", kWaveFormatGsm610}),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           std::replace(name.begin(), name.end(), '-', '_');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, AcmMatchesSox,
+    ::testing::Values(SoxCase{"ima-adpcm-mono-8000", kWaveFormatImaAdpcm},
+                      SoxCase{"ima-adpcm-stereo-22050", kWaveFormatImaAdpcm},
+                      SoxCase{"ms-adpcm-mono-8000", kWaveFormatMsAdpcm},
+                      SoxCase{"ms-adpcm-stereo-22050", kWaveFormatMsAdpcm}, SoxCase{"alaw-mono-8000", kWaveFormatAlaw},
+                      SoxCase{"alaw-stereo-22050", kWaveFormatAlaw}, SoxCase{"alaw-codes-8000", kWaveFormatAlaw},
+                      SoxCase{"mulaw-mono-8000", kWaveFormatMulaw}, SoxCase{"mulaw-stereo-22050", kWaveFormatMulaw},
+                      SoxCase{"mulaw-codes-8000", kWaveFormatMulaw}, SoxCase{"float32-mono-8000", kWaveFormatIeeeFloat},
+                      SoxCase{"float32-stereo-22050", kWaveFormatIeeeFloat},
+                      SoxCase{"float64-mono-8000", kWaveFormatIeeeFloat}, SoxCase{"gsm-mono-8000", kWaveFormatGsm610}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      std::replace(name.begin(), name.end(), '-', '_');
+      return name;
+    });
 
 // PCM goes through unchanged, whatever its width.
 TEST(AcmPcm, IdentityForEveryWidth) {
-  for (const char* name : {"pcm8-mono-8000.wav", "pcm16-stereo-44100.wav", "pcm16-mono-22050.wav",
-                           "pcm24-stereo-48000.wav"}) {
+  for (const char* name :
+       {"pcm8-mono-8000.wav", "pcm16-stereo-44100.wav", "pcm16-mono-22050.wav", "pcm24-stereo-48000.wav"}) {
     SCOPED_TRACE(name);
     const WaveFile wave = loadWave(std::string(CADENZO_FIXTURES) + "/wave/" + name);
     WaveFormatEx target;
@@ -464,12 +460,12 @@ TEST_F(AcmImaStream, SizesCountWholeBlocks) {
     AcmSizeFlag flag;
     uint32_t expected;
   };
-  for (const Case& c : {Case{0, kAcmSizeDestination, kBlock}, Case{1, kAcmSizeDestination, kBlock},
-                        Case{2 * kOutput - 1, kAcmSizeDestination, kBlock},
-                        Case{2 * kOutput, kAcmSizeDestination, 2 * kBlock},
-                        Case{0xFFFFFFFFu, kAcmSizeDestination, 0xFFFFFFFFu / kOutput * kBlock},
-                        Case{0, kAcmSizeSource, 0}, Case{kBlock - 1, kAcmSizeSource, 0},
-                        Case{kBlock, kAcmSizeSource, kOutput}, Case{3 * kBlock - 1, kAcmSizeSource, 2 * kOutput}}) {
+  for (const Case& c :
+       {Case{0, kAcmSizeDestination, kBlock}, Case{1, kAcmSizeDestination, kBlock},
+        Case{2 * kOutput - 1, kAcmSizeDestination, kBlock}, Case{2 * kOutput, kAcmSizeDestination, 2 * kBlock},
+        Case{0xFFFFFFFFu, kAcmSizeDestination, 0xFFFFFFFFu / kOutput * kBlock}, Case{0, kAcmSizeSource, 0},
+        Case{kBlock - 1, kAcmSizeSource, 0}, Case{kBlock, kAcmSizeSource, kOutput},
+        Case{3 * kBlock - 1, kAcmSizeSource, 2 * kOutput}}) {
     SCOPED_TRACE(std::to_string(c.bytes) + (c.flag == kAcmSizeSource ? " source" : " destination"));
     EXPECT_EQ(sizeFor(c.bytes, c.flag), c.expected);
   }
@@ -692,9 +688,9 @@ TEST(AcmBytes, FloatIsRoundedAndClamped) {
       }
       block.insert(block.end(), bytes, bytes + bits / 8);
     }
-    const std::vector<uint8_t> pcm = decodeBlock(format(kWaveFormatIeeeFloat, std::size(cases), 8000,
-                                                        static_cast<uint16_t>(std::size(cases) * bits / 8), bits),
-                                                 block);
+    const std::vector<uint8_t> pcm = decodeBlock(
+        format(kWaveFormatIeeeFloat, std::size(cases), 8000, static_cast<uint16_t>(std::size(cases) * bits / 8), bits),
+        block);
     ASSERT_EQ(pcm.size(), 2 * std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
       EXPECT_EQ(sampleAt(pcm, i), cases[i].expected) << bits << " bits, " << cases[i].value;

@@ -52,11 +52,9 @@ TEST_F(Environment, FolderPrecedence) {
       {"CADENZO_HOME wins", "/c", "/d", "/e", "/h", "/c", "/c"},
       {"XDG next", std::nullopt, "/d", "/e", "/h", "/d/cadenzo", "/e/cadenzo"},
       {"only one XDG", std::nullopt, std::nullopt, "/e/", "/h", "/h/.local/share/cadenzo", "/e/cadenzo"},
-      {"home last", std::nullopt, std::nullopt, std::nullopt, "/h", "/h/.local/share/cadenzo",
-       "/h/.config/cadenzo"},
+      {"home last", std::nullopt, std::nullopt, std::nullopt, "/h", "/h/.local/share/cadenzo", "/h/.config/cadenzo"},
       {"empty counts as unset", "", "", "", "/h/", "/h/.local/share/cadenzo", "/h/.config/cadenzo"},
-      {"relative XDG ignored", std::nullopt, "data", "conf", "/h", "/h/.local/share/cadenzo",
-       "/h/.config/cadenzo"},
+      {"relative XDG ignored", std::nullopt, "data", "conf", "/h", "/h/.local/share/cadenzo", "/h/.config/cadenzo"},
   };
   for (const Case& c : cases) {
     set("CADENZO_HOME", c.cadenzoHome);
@@ -118,8 +116,8 @@ TEST(Paths, ListFolderSortsByByteAndFollowsLinks) {
     names.push_back(entry.name);
     if (entry.isFolder) folders.push_back(entry.name);
   }
-  const std::vector<std::string> expectedNames = {"10",  "9",       "B",        "a", "a b", "b",
-                                                  "dangling", "dir", "linkdir", "linkfile", "z", "\xC3\xA9"};
+  const std::vector<std::string> expectedNames = {"10",       "9",   "B",       "a",        "a b", "b",
+                                                  "dangling", "dir", "linkdir", "linkfile", "z",   "\xC3\xA9"};
   EXPECT_EQ(names, expectedNames);
   EXPECT_EQ(folders, (std::vector<std::string>{"dir", "linkdir"}));
 }
@@ -137,9 +135,10 @@ TEST(Paths, JoinPath) {
   struct Case {
     std::string folder, name, joined;
   } cases[] = {
-      {"a", "b", "a/b"},       {"a/", "b", "a/b"},     {"a", "/b", "a/b"},   {"a//", "//b", "a/b"},
-      {"/", "b", "/b"},        {"/x/y", "z.mp3", "/x/y/z.mp3"},             {"", "b", "b"},
-      {"a", "", "a"},          {"a", "b/c", "a/b/c"},  {"a", "/", "a/"},
+      {"a", "b", "a/b"},     {"a/", "b", "a/b"}, {"a", "/b", "a/b"},
+      {"a//", "//b", "a/b"}, {"/", "b", "/b"},   {"/x/y", "z.mp3", "/x/y/z.mp3"},
+      {"", "b", "b"},        {"a", "", "a"},     {"a", "b/c", "a/b/c"},
+      {"a", "/", "a/"},
   };
   for (const Case& c : cases) EXPECT_EQ(joinPath(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
 }

@@ -35,9 +35,7 @@ std::string readFile(const std::string& path) {
   return s;
 }
 
-void writeRaw(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void writeRaw(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::vector<std::string> folderNames(const std::string& folder) {
   std::vector<std::string> names;
@@ -268,28 +266,28 @@ const char* const kMalformed[] = {
     "REGEDIT5\n[HKEY_CURRENT_USER\\A]\n",
     "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n",
     "; comment first\nREGEDIT4\n",
-    "REGEDIT4\n\"A\"=dword:00000001\n",                               // value before any key
-    "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software]\n",                      // another root
+    "REGEDIT4\n\"A\"=dword:00000001\n",            // value before any key
+    "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software]\n",  // another root
     "REGEDIT4\n[HKEY_CURRENT_USERS\\Software]\n",
     "REGEDIT4\n[-HKEY_CURRENT_USER\\Software]\n",
-    "REGEDIT4\n[HKEY_CURRENT_USER\\Software\n",                         // unclosed header
-    "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=dword:100000000\n",           // over 32 bits
+    "REGEDIT4\n[HKEY_CURRENT_USER\\Software\n",                // unclosed header
+    "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=dword:100000000\n",  // over 32 bits
     "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=dword:\n",
     "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=dword:0000001g\n",
     "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=dword:-1\n",
     "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=dword:00000001 x\n",
-    "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=qword:00000001\n",           // unknown type
+    "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=qword:00000001\n",  // unknown type
     "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=hex(2):41,00\n",
     "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=-\n",
     "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=\n",
     "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=1\n",
-    "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=hex:0g\n",                  // bad hex
+    "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=hex:0g\n",  // bad hex
     "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=hex:0a,\n",
     "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=hex:0a,,ff\n",
     "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=hex:a\n",
     "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=hex:0a ff\n",
-    "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=hex:0a,\\\n",                // continuation at end of file
-    "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=\"text\n",                   // missing quote
+    "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=hex:0a,\\\n",  // continuation at end of file
+    "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=\"text\n",     // missing quote
     "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=\"te\"xt\"\n",
     "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=\"text\\\"\n",
     "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=\"bad \\t escape\"\n",
@@ -297,12 +295,12 @@ const char* const kMalformed[] = {
     "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\" = dword:00000001\n",
     "REGEDIT4\n[HKEY_CURRENT_USER]\n\"\"=dword:00000001\n",
     "REGEDIT4\n[HKEY_CURRENT_USER]\n@dword:00000001\n",
-    "REGEDIT4\n[HKEY_CURRENT_USER]\nA=dword:00000001\n",               // unquoted name
+    "REGEDIT4\n[HKEY_CURRENT_USER]\nA=dword:00000001\n",  // unquoted name
     "REGEDIT4\n[HKEY_CURRENT_USER]\ngarbage\n",
     "REGEDIT4\n[HKEY_CURRENT_USER]\n\"A\"=dword:00000001\n\x01\x02\xff\n",
-    "\xEF\xBB\xBF\xEF\xBB\xBFREGEDIT4\n",                                  // the mark twice
-    "REGEDIT4\n\xEF\xBB\xBF[HKEY_CURRENT_USER]\n",                          // a mark inside the text
-    "\xEF\xBBREGEDIT4\n",                                                  // part of a mark
+    "\xEF\xBB\xBF\xEF\xBB\xBFREGEDIT4\n",           // the mark twice
+    "REGEDIT4\n\xEF\xBB\xBF[HKEY_CURRENT_USER]\n",  // a mark inside the text
+    "\xEF\xBBREGEDIT4\n",                           // part of a mark
 };
 
 TEST(RegistryText, RejectsMalformedTextAndKeepsTheStore) {
@@ -508,9 +506,8 @@ std::string describeFolder(const std::string& folder) {
   std::vector<std::string> lines;
   for (const auto& e : fs::recursive_directory_iterator(folder)) {
     const auto status = fs::symlink_status(e.path());
-    std::string line = fs::relative(e.path(), folder).string() + " " +
-                       std::to_string(static_cast<int>(status.type())) + " " +
-                       std::to_string(static_cast<unsigned>(status.permissions()));
+    std::string line = fs::relative(e.path(), folder).string() + " " + std::to_string(static_cast<int>(status.type())) +
+                       " " + std::to_string(static_cast<unsigned>(status.permissions()));
     std::string contents;
     if (status.type() == fs::file_type::regular && readWholeFile(e.path().string(), contents)) line += " " + contents;
     lines.push_back(line);
@@ -521,11 +518,12 @@ std::string describeFolder(const std::string& folder) {
   return out;
 }
 
-const std::string kGoodFile = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brightfern\\Cadenzo\\MP3]\n\"Repeat\"=dword:00000002\n";
+const std::string kGoodFile =
+    "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brightfern\\Cadenzo\\MP3]\n\"Repeat\"=dword:00000002\n";
 
 struct KeptFileCase {
   const char* what;
-  const char* loadWarning;                          // what load() says, after "cadenzo: "
+  const char* loadWarning;                         // what load() says, after "cadenzo: "
   std::function<void(const std::string&)> plant;   // puts the file in place
   std::function<void(const std::string&)> repair;  // what the user does about it
 };
@@ -637,7 +635,8 @@ TEST(RegistryFileDeathTest, UserStoreLoadsTheFileOnFirstUse) {
       {
         const std::string path = registryFilePath();
         makeFolders(fs::path(path).parent_path().string());
-        writeRaw(path, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brightfern\\Cadenzo\\MP3]\n\"Repeat\"=dword:00000002\n");
+        writeRaw(path,
+                 "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brightfern\\Cadenzo\\MP3]\n\"Repeat\"=dword:00000002\n");
         std::exit(RegistryStore::user().dword(kMain, "Repeat") == 2u ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
@@ -771,16 +770,16 @@ const std::vector<TempNameCase>& tempNameCases() {
       {".registry.reg.Ab3dE5gH.tmp", true},
       {".cadenzo.m3u.zzzzzzzz.tmp", true},
       {".x.00000000.tmp", true},
-      {"..hidden.ABCDEFGH.tmp", true},                        // the target's own name starts with a dot
+      {"..hidden.ABCDEFGH.tmp", true},                       // the target's own name starts with a dot
       {"." + std::string(64, 'n') + ".aB3dE5gH.tmp", true},  // a long name, cut
       {"." + std::string(63, 'n') + ".aB3dE5gH.tmp", true},  // cut before a two-byte character
       {"." + std::string(65, 'n') + ".aB3dE5gH.tmp", false},
-      {"..Ab3dE5gH.tmp", false},                             // no target name
+      {"..Ab3dE5gH.tmp", false},  // no target name
       {".Ab3dE5gH.tmp", false},
-      {"registry.reg.Ab3dE5gH.tmp", false},                  // no leading dot
+      {"registry.reg.Ab3dE5gH.tmp", false},  // no leading dot
       {"x.registry.reg.Ab3dE5gH.tmp", false},
-      {".registry.reg.Ab3dE5g.tmp", false},                  // seven characters
-      {".registry.reg.Ab3dE5gHi.tmp", false},                // nine
+      {".registry.reg.Ab3dE5g.tmp", false},    // seven characters
+      {".registry.reg.Ab3dE5gHi.tmp", false},  // nine
       {".registry.reg.Ab3d-5gH.tmp", false},
       {".registry.reg.Ab3d\xC3\xA9gH.tmp", false},
       {".registry.reg.Ab3dE5gH.TMP", false},

@@ -16,7 +16,10 @@ TEST(CriticalSection, ReentrantForItsOwnerAndCountsHolds) {
   section.enter();
   EXPECT_EQ(section.holdCount(), 2);
   std::atomic<bool> otherGotIt{true};
-  std::thread other([&] { otherGotIt = section.tryEnter(); if (otherGotIt) section.leave(); });
+  std::thread other([&] {
+    otherGotIt = section.tryEnter();
+    if (otherGotIt) section.leave();
+  });
   other.join();
   EXPECT_FALSE(otherGotIt) << "held by this thread";
   section.leave();
@@ -24,7 +27,10 @@ TEST(CriticalSection, ReentrantForItsOwnerAndCountsHolds) {
   EXPECT_EQ(section.holdCount(), 0);
   section.leave();  // not held: must not unlock anything
   EXPECT_EQ(section.holdCount(), 0);
-  std::thread again([&] { otherGotIt = section.tryEnter(); if (otherGotIt) section.leave(); });
+  std::thread again([&] {
+    otherGotIt = section.tryEnter();
+    if (otherGotIt) section.leave();
+  });
   again.join();
   EXPECT_TRUE(otherGotIt);
 }
@@ -46,8 +52,14 @@ TEST(ManualResetEvent, StaysSignalledAndWakesEveryWaiter) {
   ManualResetEvent event(false);
   EXPECT_FALSE(event.waitFor(1));
   std::atomic<int> woke{0};
-  std::thread a([&] { event.wait(); ++woke; });
-  std::thread b([&] { event.wait(); ++woke; });
+  std::thread a([&] {
+    event.wait();
+    ++woke;
+  });
+  std::thread b([&] {
+    event.wait();
+    ++woke;
+  });
   event.set();
   a.join();
   b.join();

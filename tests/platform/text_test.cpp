@@ -39,8 +39,7 @@ TEST(Utf, EveryScalarValueRoundTrips) {
 
 TEST(Utf, KnownEncodings) {
   EXPECT_EQ(utf8ToUtf16("A\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"), u"A\u00E9\u4E2D\U0001F600");
-  EXPECT_EQ(utf16ToUtf8(u"A\u00E9\u4E2D\U0001F600\U0010FFFF"),
-            "A\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF");
+  EXPECT_EQ(utf16ToUtf8(u"A\u00E9\u4E2D\U0001F600\U0010FFFF"), "A\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF");
   EXPECT_EQ(utf8ToUtf16("a\0b"s), u"a\0b"s);
   EXPECT_EQ(utf8ToUtf16(""), u"");
 }
@@ -62,30 +61,35 @@ TEST_P(Utf8Decoding, ValidityAndReplacement) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Utf8Decoding,
-    ::testing::Values(
-        Utf8Case{"\x7F", true, u"\x7F"},                                    //
-        Utf8Case{"\xC2\x80", true, u"\u0080"},                              // smallest two-byte
-        Utf8Case{"\xED\x9F\xBF", true, u"\uD7FF"},                          // below the surrogates
-        Utf8Case{"\xEE\x80\x80", true, u"\uE000"},                          // above the surrogates
-        Utf8Case{"\xEF\xBF\xBF", true, u"\uFFFF"},                          //
-        Utf8Case{"\xF0\x90\x80\x80", true, u"\U00010000"},                  // smallest four-byte
-        Utf8Case{"\xF4\x8F\xBF\xBF", true, u"\U0010FFFF"},                  // largest
-        Utf8Case{"\xC0\xAF", false, u"\uFFFD\uFFFD"},                       // overlong '/'
-        Utf8Case{"\xC1\xBF", false, u"\uFFFD\uFFFD"},                       // overlong
-        Utf8Case{"\xE0\x80\xAF", false, u"\uFFFD\uFFFD\uFFFD"},             // overlong
-        Utf8Case{"\xF0\x8F\xBF\xBF", false, u"\uFFFD\uFFFD\uFFFD\uFFFD"},   // overlong
-        Utf8Case{"\xED\xA0\x80", false, u"\uFFFD\uFFFD\uFFFD"},             // high surrogate
-        Utf8Case{"\xED\xBF\xBF", false, u"\uFFFD\uFFFD\uFFFD"},             // low surrogate
-        Utf8Case{"\xF4\x90\x80\x80", false, u"\uFFFD\uFFFD\uFFFD\uFFFD"},   // U+110000
-        Utf8Case{"\xF5\x80\x80\x80", false, u"\uFFFD\uFFFD\uFFFD\uFFFD"},   //
-        Utf8Case{"\xF8\x88\x80\x80\x80", false, u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},  // five-byte form
-        Utf8Case{"\xFF\xFE", false, u"\uFFFD\uFFFD"},                       //
-        Utf8Case{"a\x80z", false, u"a\uFFFDz"},                             // stray trail byte
-        Utf8Case{"\xC3", false, u"\uFFFD"},                                 // cut at the end
-        Utf8Case{"\xF0\x9F\x98", false, u"\uFFFD"},                         // cut at the end
-        Utf8Case{"\xF0\x9F\x98" "A", false, u"\uFFFD" "A"},                 // cut before ASCII
-        Utf8Case{"\xE4\xB8" "\xC3\xA9", false, u"\uFFFD\u00E9"},            // cut before a valid one
-        Utf8Case{"\xC3\xA9\xC3", false, u"\u00E9\uFFFD"}));
+    ::testing::Values(Utf8Case{"\x7F", true, u"\x7F"},                                   //
+                      Utf8Case{"\xC2\x80", true, u"\u0080"},                             // smallest two-byte
+                      Utf8Case{"\xED\x9F\xBF", true, u"\uD7FF"},                         // below the surrogates
+                      Utf8Case{"\xEE\x80\x80", true, u"\uE000"},                         // above the surrogates
+                      Utf8Case{"\xEF\xBF\xBF", true, u"\uFFFF"},                         //
+                      Utf8Case{"\xF0\x90\x80\x80", true, u"\U00010000"},                 // smallest four-byte
+                      Utf8Case{"\xF4\x8F\xBF\xBF", true, u"\U0010FFFF"},                 // largest
+                      Utf8Case{"\xC0\xAF", false, u"\uFFFD\uFFFD"},                      // overlong '/'
+                      Utf8Case{"\xC1\xBF", false, u"\uFFFD\uFFFD"},                      // overlong
+                      Utf8Case{"\xE0\x80\xAF", false, u"\uFFFD\uFFFD\uFFFD"},            // overlong
+                      Utf8Case{"\xF0\x8F\xBF\xBF", false, u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // overlong
+                      Utf8Case{"\xED\xA0\x80", false, u"\uFFFD\uFFFD\uFFFD"},            // high surrogate
+                      Utf8Case{"\xED\xBF\xBF", false, u"\uFFFD\uFFFD\uFFFD"},            // low surrogate
+                      Utf8Case{"\xF4\x90\x80\x80", false, u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // U+110000
+                      Utf8Case{"\xF5\x80\x80\x80", false, u"\uFFFD\uFFFD\uFFFD\uFFFD"},  //
+                      Utf8Case{"\xF8\x88\x80\x80\x80", false, u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},  // five-byte form
+                      Utf8Case{"\xFF\xFE", false, u"\uFFFD\uFFFD"},                                //
+                      Utf8Case{"a\x80z", false, u"a\uFFFDz"},                                      // stray trail byte
+                      Utf8Case{"\xC3", false, u"\uFFFD"},                                          // cut at the end
+                      Utf8Case{"\xF0\x9F\x98", false, u"\uFFFD"},                                  // cut at the end
+                      Utf8Case{"\xF0\x9F\x98"
+                               "A",
+                               false,
+                               u"\uFFFD"
+                               "A"},  // cut before ASCII
+                      Utf8Case{"\xE4\xB8"
+                               "\xC3\xA9",
+                               false, u"\uFFFD\u00E9"},  // cut before a valid one
+                      Utf8Case{"\xC3\xA9\xC3", false, u"\u00E9\uFFFD"}));
 
 TEST(Utf, Utf16ToUtf8ReplacesUnpairedSurrogates) {
   struct Case {
@@ -121,7 +125,10 @@ TEST(Utf, Utf16leBytes) {
   EXPECT_EQ(utf16leBytesToUtf8("A\0\xE9\0"s), "A\xC3\xA9");
   EXPECT_EQ(utf16leBytesToUtf8("-N\x3D\xD8\x00\xDE"s), "\xE4\xB8\xAD\xF0\x9F\x98\x80");
   EXPECT_EQ(utf16leBytesToUtf8("A\0B"s), "A");  // odd last byte dropped
-  EXPECT_EQ(utf16leBytesToUtf8("\x3D\xD8" "A\0"s), "\xEF\xBF\xBD" "A");
+  EXPECT_EQ(utf16leBytesToUtf8("\x3D\xD8"
+                               "A\0"s),
+            "\xEF\xBF\xBD"
+            "A");
   EXPECT_EQ(utf16leBytesToUtf8(""), "");
   EXPECT_EQ(utf16leBytesToUtf8("\x01"), "");
 }
@@ -145,34 +152,43 @@ TEST_P(CodePages, Convert) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CodePages,
-    ::testing::Values(
-        CodePageCase{936, "\xD6\xD0\xCE\xC4 ok", "中文 ok"},
-        CodePageCase{936, "\x80", "€"},
-        CodePageCase{950, "\xA4\xA4\xA4\xE5", "中文"},
-        CodePageCase{932, "\x93\xFA\x96\x7B\xB1\\", "日本ｱ\\"},  // CP932 keeps 0x5C a backslash
-        CodePageCase{949, "\xC7\xD1\xB1\xDB", "한글"},
-        CodePageCase{874, "\xA1\x80", "ก€"},
-        CodePageCase{1250, "Dvo\xF8\xE1k \x9A", "Dvořák š"},
-        CodePageCase{1251, "\xCA\xE8\xED\xEE", "Кино"},
-        CodePageCase{1252, "Caf\xE9 \x80\x96", "Café €–"},
-        CodePageCase{1253, "\xE1\xE2", "αβ"},
-        CodePageCase{1254, "\xF0\xFE", "ğş"},
-        CodePageCase{1255, "\xF9\xEC", "של"},
-        CodePageCase{1256, "\xC7", "ا"},
-        CodePageCase{1257, "\xE0", "ą"},
-        CodePageCase{1258, "\xE0", "à"},  // a converter that holds the last letter back must flush it
-        CodePageCase{65001, "\xC3\xA9", "é"},
-        CodePageCase{1200, "\xE9\0"s, "é"},
-        // Bad bytes are replaced and the rest still converts.
-        CodePageCase{936, "\xD6\xD0\xFF\xCE\xC4", "中\uFFFD文"},
-        CodePageCase{936, "\xD6\xD0\xCE", "中\uFFFD"},  // lead byte cut off at the end
-        CodePageCase{932, "\x82", "\uFFFD"},
-        CodePageCase{950, "\xA4\xA4\xFF\xFF" "a", "中\uFFFD\uFFFD" "a"},
-        CodePageCase{1252, "\x81" "a\x8D", "\uFFFD" "a\uFFFD"},
-        CodePageCase{874, "\xDB" "a", "\uFFFD" "a"},
-        CodePageCase{65001, "a\xFF\xC3\xA9\xED\xA0\x80", "a\uFFFDé\uFFFD\uFFFD\uFFFD"},
-        CodePageCase{1200, "\0\xDC" "A\0"s, "\uFFFD" "A"},
-        CodePageCase{936, "", ""}));
+    ::testing::Values(CodePageCase{936, "\xD6\xD0\xCE\xC4 ok", "中文 ok"}, CodePageCase{936, "\x80", "€"},
+                      CodePageCase{950, "\xA4\xA4\xA4\xE5", "中文"},
+                      CodePageCase{932, "\x93\xFA\x96\x7B\xB1\\", "日本ｱ\\"},  // CP932 keeps 0x5C a backslash
+                      CodePageCase{949, "\xC7\xD1\xB1\xDB", "한글"}, CodePageCase{874, "\xA1\x80", "ก€"},
+                      CodePageCase{1250, "Dvo\xF8\xE1k \x9A", "Dvořák š"},
+                      CodePageCase{1251, "\xCA\xE8\xED\xEE", "Кино"}, CodePageCase{1252, "Caf\xE9 \x80\x96", "Café €–"},
+                      CodePageCase{1253, "\xE1\xE2", "αβ"}, CodePageCase{1254, "\xF0\xFE", "ğş"},
+                      CodePageCase{1255, "\xF9\xEC", "של"}, CodePageCase{1256, "\xC7", "ا"},
+                      CodePageCase{1257, "\xE0", "ą"},
+                      CodePageCase{1258, "\xE0", "à"},  // a converter that holds the last letter back must flush it
+                      CodePageCase{65001, "\xC3\xA9", "é"}, CodePageCase{1200, "\xE9\0"s, "é"},
+                      // Bad bytes are replaced and the rest still converts.
+                      CodePageCase{936, "\xD6\xD0\xFF\xCE\xC4", "中\uFFFD文"},
+                      CodePageCase{936, "\xD6\xD0\xCE", "中\uFFFD"},  // lead byte cut off at the end
+                      CodePageCase{932, "\x82", "\uFFFD"},
+                      CodePageCase{950,
+                                   "\xA4\xA4\xFF\xFF"
+                                   "a",
+                                   "中\uFFFD\uFFFD"
+                                   "a"},
+                      CodePageCase{1252,
+                                   "\x81"
+                                   "a\x8D",
+                                   "\uFFFD"
+                                   "a\uFFFD"},
+                      CodePageCase{874,
+                                   "\xDB"
+                                   "a",
+                                   "\uFFFD"
+                                   "a"},
+                      CodePageCase{65001, "a\xFF\xC3\xA9\xED\xA0\x80", "a\uFFFDé\uFFFD\uFFFD\uFFFD"},
+                      CodePageCase{1200,
+                                   "\0\xDC"
+                                   "A\0"s,
+                                   "\uFFFD"
+                                   "A"},
+                      CodePageCase{936, "", ""}));
 
 TEST(CodePages, UnknownCodePageIsRefused) {
   for (int codePage : {0, 1, 437, 1249, 1259, 1201, 65000, 20127, -936}) {
@@ -182,8 +198,7 @@ TEST(CodePages, UnknownCodePageIsRefused) {
 
 TEST(CodePages, ArbitraryBytesGiveValidUtf8) {
   std::mt19937 random(1234);
-  const int codePages[] = {874, 932, 936, 949, 950, 1250, 1251, 1252, 1253,
-                           1254, 1255, 1256, 1257, 1258, 65001, 1200};
+  const int codePages[] = {874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 65001, 1200};
   for (int round = 0; round < 300; ++round) {
     std::string bytes(random() % 64, '\0');
     for (char& b : bytes) b = static_cast<char>(random());
@@ -290,7 +305,7 @@ const AnsiCase kShortAnsiCases[] = {
     {"arger", "CP1252", "Ärger"},  // a valid Shift-JIS halfwidth katakana
     {"grusse", "CP1252", "Grüße aus München"},
     {"plage", "CP1252", "Où est la plage?"},
-    {"degrees", "CP1252", "25°C"},      // "°C" is a valid Big5 pair
+    {"degrees", "CP1252", "25°C"},  // "°C" is a valid Big5 pair
     {"one-accent", "CP1252", "né 1970"},
     {"oeuvre", "CP1252", "Œuvre"},  // a Shift-JIS kanji
     {"skoda", "CP1252", "Škoda"},
@@ -347,8 +362,8 @@ TEST_F(AnsiText, LegacyCharsetsInAsciiLocale) {
 
 TEST_F(AnsiText, Utf8AndAsciiPassThrough) {
   // Short UTF-8 that a detector takes for Greek or Baltic text must stay as it is.
-  const std::string texts[] = {"",   "plain ASCII [00:01.00]\r\n", kSimplifiedLyrics, "Café Müller",
-                               "中", "ü", "Zoë", "\xEF\xBB\xBFwith BOM"};
+  const std::string texts[] = {"",    "plain ASCII [00:01.00]\r\n", kSimplifiedLyrics, "Café Müller", "中", "ü",
+                               "Zoë", "\xEF\xBB\xBFwith BOM"};
   for (const std::string& text : texts) EXPECT_EQ(ansiToUtf8(text), text);
 }
 

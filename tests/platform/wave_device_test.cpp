@@ -196,13 +196,19 @@ TEST(WaveBackendTest, ParsesTheSelection) {
     const char* argument;
   };
   const Case cases[] = {
-      {"", Kind::Alsa, "default"},          {"alsa", Kind::Alsa, "default"},
-      {"alsa:null", Kind::Alsa, "null"},    {"alsa:hw:0,0", Kind::Alsa, "hw:0,0"},
-      {"null", Kind::Null, ""},             {"wav:/tmp/a b.wav", Kind::WavFile, "/tmp/a b.wav"},
+      {"", Kind::Alsa, "default"},
+      {"alsa", Kind::Alsa, "default"},
+      {"alsa:null", Kind::Alsa, "null"},
+      {"alsa:hw:0,0", Kind::Alsa, "hw:0,0"},
+      {"null", Kind::Null, ""},
+      {"wav:/tmp/a b.wav", Kind::WavFile, "/tmp/a b.wav"},
       {"wav-fast:o.wav", Kind::WavFast, "o.wav"},
-      {"alsa:", Kind::Unknown, ""},         {"wav:", Kind::Unknown, ""},
-      {"wav-fast:", Kind::Unknown, ""},     {"wav-fast", Kind::Unknown, ""},
-      {"pulse", Kind::Unknown, ""},         {"NULL", Kind::Unknown, ""},
+      {"alsa:", Kind::Unknown, ""},
+      {"wav:", Kind::Unknown, ""},
+      {"wav-fast:", Kind::Unknown, ""},
+      {"wav-fast", Kind::Unknown, ""},
+      {"pulse", Kind::Unknown, ""},
+      {"NULL", Kind::Unknown, ""},
       {"nullx", Kind::Unknown, ""},
   };
   for (const Case& c : cases) {
@@ -239,8 +245,7 @@ TEST(WaveDeviceTest, RejectsFormatsItCannotPlay) {
   for (const PcmFormat& f : {makePcmFormat(2, 44100, 12), makePcmFormat(0, 44100, 16), makePcmFormat(9, 44100, 16),
                              makePcmFormat(2, 0, 16), misaligned, floatTag}) {
     std::unique_ptr<WaveDevice> device;
-    EXPECT_EQ(WaveDevice::open(device, f, nullptr, 0), kWaveBadFormat)
-        << testing::PrintToString(f);
+    EXPECT_EQ(WaveDevice::open(device, f, nullptr, 0), kWaveBadFormat) << testing::PrintToString(f);
     EXPECT_EQ(device, nullptr);
   }
 }
@@ -488,11 +493,17 @@ TEST(WaveVolumeTest, ScalesEachDepthAndChannel) {
   const Case cases[] = {
       {"8-bit mono half", makePcmFormat(1, 8000, 8), 0xFFFF8000, {255, 0, 128, 129}, {191, 64, 128, 128}},
       {"8-bit stereo mute right", makePcmFormat(2, 8000, 8), 0x0000FFFF, {200, 200}, {200, 128}},
-      {"16-bit stereo half, quarter", makePcmFormat(2, 44100, 16), 0x40008000, {1000, 1000, -1000, -32768},
+      {"16-bit stereo half, quarter",
+       makePcmFormat(2, 44100, 16),
+       0x40008000,
+       {1000, 1000, -1000, -32768},
        {500, 250, -500, -8192}},
       {"16-bit three channels", makePcmFormat(3, 44100, 16), 0x00008000, {1000, 1000, 1000}, {500, 0, 250}},
       {"24-bit mono half", makePcmFormat(1, 48000, 24), 0x00008000, {8388607, -8388608}, {4194303, -4194304}},
-      {"32-bit stereo half, full", makePcmFormat(2, 48000, 32), 0xFFFF8000, {INT32_MIN, INT32_MAX},
+      {"32-bit stereo half, full",
+       makePcmFormat(2, 48000, 32),
+       0xFFFF8000,
+       {INT32_MIN, INT32_MAX},
        {-1073741824, INT32_MAX}},
       {"16-bit silence", makePcmFormat(1, 8000, 16), 0, {32767, -32768}, {0, 0}},
   };

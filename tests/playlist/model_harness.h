@@ -190,7 +190,7 @@ class QueueHost : public playlist::PlaylistHost {
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<Queued> queue_;         // guarded by mutex_
+  std::deque<Queued> queue_;  // guarded by mutex_
   std::atomic<int> starts_{0};
   playlist::PlaylistModel* model_ = nullptr;
 };

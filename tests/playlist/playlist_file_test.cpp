@@ -4,10 +4,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <dirent.h>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -59,9 +59,9 @@ TEST(IsPlaylistFile, ExtensionRule) {
     const char* path;
     bool expected;
   } cases[] = {
-      {"/m/list.m3u", true},   {"/m/LIST.M3U", true},   {"/m/list.m3u8", true}, {"list.PlS", true},
-      {"/m/list.pls", true},   {"/m/list.m3", false},   {"/m/list.mp3", false}, {"/m/list", false},
-      {"/m/m3u", false},       {"", false},             {"/m/a.pls/song", false}, {"/m/.m3u", true},
+      {"/m/list.m3u", true},      {"/m/LIST.M3U", true}, {"/m/list.m3u8", true},   {"list.PlS", true},
+      {"/m/list.pls", true},      {"/m/list.m3", false}, {"/m/list.mp3", false},   {"/m/list", false},
+      {"/m/m3u", false},          {"", false},           {"/m/a.pls/song", false}, {"/m/.m3u", true},
       {"/m/list.m3u.mp3", false}, {"/m/list.", false},
   };
   for (const auto& c : cases) EXPECT_EQ(isPlaylistFile(c.path), c.expected) << c.path;
@@ -107,8 +107,7 @@ TEST(ReadM3u, Cases) {
       {"title is used once", "#EXTINF:1,T\na.mp3\nb c.mp3\n", {{"a.mp3", "T"}, {"b c.mp3", std::nullopt}}},
       {"trailing spaces", "a.mp3   \nb c.mp3 ", {{"a.mp3", std::nullopt}, {"b c.mp3", std::nullopt}}},
       {"title trailing spaces", "#EXTINF:-1,  Song  \na.mp3\n", {{"a.mp3", "Song"}}},
-      {"CR LF", "#EXTM3U\r\n#EXTINF:5,T\r\na.mp3\r\n\r\nb c.mp3  \r\n",
-       {{"a.mp3", "T"}, {"b c.mp3", std::nullopt}}},
+      {"CR LF", "#EXTM3U\r\n#EXTINF:5,T\r\na.mp3\r\n\r\nb c.mp3  \r\n", {{"a.mp3", "T"}, {"b c.mp3", std::nullopt}}},
       {"comments and blank lines", "\n# note\n\n#EXTM3U\nsub/d.mp3\n\n", {{"sub/d.mp3", std::nullopt}}},
       {"Windows relative path", "sub\\d.mp3\n", {{"sub/d.mp3", std::nullopt}}},
       {"Windows absolute path", otherBackslashed + "\n", {{other + "/x.mp3", std::nullopt}}},
@@ -118,7 +117,8 @@ TEST(ReadM3u, Cases) {
       {"byte-order mark", "\xEF\xBB\xBF#EXTM3U\na.mp3\n", {{"a.mp3", std::nullopt}}},
       {"file URI", "#EXTINF:-1,T\nfile:///gone/line%0Afeed%20%E9.mp3\n", {{"/gone/line\nfeed \xE9.mp3", "T"}}},
       {"file URI with localhost", "FILE://localhost/gone/x.mp3\n", {{"/gone/x.mp3", std::nullopt}}},
-      {"stream address kept", "#EXTINF:-1,Radio\nhttp://radio.example:8000/live\n",
+      {"stream address kept",
+       "#EXTINF:-1,Radio\nhttp://radio.example:8000/live\n",
        {{"http://radio.example:8000/live", "Radio"}}},
       {"nested playlist is an entry", "inner.m3u\n", {{"inner.m3u", std::nullopt}}},
       {"NUL ends a line", std::string("a.mp3\0junk\n", 11), {{"a.mp3", std::nullopt}}},
@@ -150,18 +150,22 @@ Entries plsByIniReader(const std::string& path) {
 TEST(ReadPls, Cases) {
   const MusicFolder music;
   const ReadCase cases[] = {
-      {"titles", "[playlist]\nNumberOfEntries=2\nFile1=a.mp3\nTitle1=One\nFile2=http://radio.example/x\n",
+      {"titles",
+       "[playlist]\nNumberOfEntries=2\nFile1=a.mp3\nTitle1=One\nFile2=http://radio.example/x\n",
        {{"a.mp3", "One"}, {"http://radio.example/x", std::nullopt}}},
-      {"gap ends the list", "[playlist]\nFile1=a.mp3\nFile2=b c.mp3\nFile4=sub/d.mp3\n",
+      {"gap ends the list",
+       "[playlist]\nFile1=a.mp3\nFile2=b c.mp3\nFile4=sub/d.mp3\n",
        {{"a.mp3", std::nullopt}, {"b c.mp3", std::nullopt}}},
       {"section letter case", "[Playlist]\nFile1=a.mp3\n", {}},
       {"key letter case", "[playlist]\nfile1=a.mp3\n", {}},
       {"no section", "File1=a.mp3\n", {}},
       {"blank before equals", "[playlist]\nFile1 =a.mp3\n", {}},
-      {"first section only", "[playlist]\nFile1=a.mp3\n[other]\n[playlist]\nFile2=b c.mp3\n",
+      {"first section only",
+       "[playlist]\nFile1=a.mp3\n[other]\n[playlist]\nFile2=b c.mp3\n",
        {{"a.mp3", std::nullopt}}},
       {"first key wins", "[playlist]\nFile1=a.mp3\nFile1=b c.mp3\n", {{"a.mp3", std::nullopt}}},
-      {"comments, CR LF, trailing spaces", "; c\r\n[playlist]\r\n;File1=b c.mp3\r\nFile1=a.mp3  \r\nTitle1=T \r\n",
+      {"comments, CR LF, trailing spaces",
+       "; c\r\n[playlist]\r\n;File1=b c.mp3\r\nFile1=a.mp3  \r\nTitle1=T \r\n",
        {{"a.mp3", "T"}}},
       {"empty title is given", "[playlist]\nFile1=a.mp3\nTitle1=\n", {{"a.mp3", ""}}},
       {"other sections first", "[x]\nFile1=b c.mp3\n[playlist]\nFile1=sub\\d.mp3\n", {{"sub/d.mp3", std::nullopt}}},
@@ -247,16 +251,11 @@ TEST(FileUri, Cases) {
     const char* uri;
     std::optional<std::string> path;
   } cases[] = {
-      {"file:///m/a.mp3", "/m/a.mp3"},
-      {"file:///m/a%20b%2Fc.mp3", "/m/a b/c.mp3"},
-      {"File://LocalHost/m/x", "/m/x"},
-      {"file:///m/100%.mp3", "/m/100%.mp3"},
-      {"file:///m/%zz%4", "/m/%zz%4"},
-      {"file:///m/%ff", "/m/\xFF"},
-      {"file:///m/%00x", std::nullopt},
-      {"file://server/share/x", std::nullopt},
-      {"file:relative", std::nullopt},
-      {"/m/a.mp3", std::nullopt},
+      {"file:///m/a.mp3", "/m/a.mp3"},  {"file:///m/a%20b%2Fc.mp3", "/m/a b/c.mp3"},
+      {"File://LocalHost/m/x", "/m/x"}, {"file:///m/100%.mp3", "/m/100%.mp3"},
+      {"file:///m/%zz%4", "/m/%zz%4"},  {"file:///m/%ff", "/m/\xFF"},
+      {"file:///m/%00x", std::nullopt}, {"file://server/share/x", std::nullopt},
+      {"file:relative", std::nullopt},  {"/m/a.mp3", std::nullopt},
       {"http://radio/x", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(pathFromFileUri(c.uri), c.path) << c.uri;

@@ -74,8 +74,7 @@ TEST_P(MissingFilesTest, DefaultPlaylistSurvivesAStartAndAQuit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Playlist, MissingFilesTest,
-                         ::testing::Values(MissingCase{"HalfMissing", 5}, MissingCase{"AllMissing", 10}),
-                         CaseName());
+                         ::testing::Values(MissingCase{"HalfMissing", 5}, MissingCase{"AllMissing", 10}), CaseName());
 
 TEST_F(KeepTest, PlayingAMissingEntryIsAFailedOpenThatKeepsIt) {
   const std::string gone = path("gone.wav");

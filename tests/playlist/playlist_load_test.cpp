@@ -55,10 +55,20 @@ using AddFolderTest = CaseTest<FolderCase, LoadTest>;
 
 TEST_P(AddFolderTest, CollectsSortsAndDescends) {
   const FolderCase& c = GetParam();
-  make({{"m/B.mp3", "x"},        {"m/a.WAV", "x"},    {"m/c.ogg", "x"},       {"m/Song.Rmp", "x"},
-        {"m/x.mpa", "x"},        {"m/y.mp2", "x"},    {"m/d.txt", "x"},       {"m/e.flac", "x"},
-        {"m/noext", "x"},        {"m/mp3", "x"},      {"m/folder.mp3/in.wav", "x"},
-        {"m/Zeta/z.ogg", "x"},   {"m/sub/s.wav", "x"}, {"m/sub/deeper/q.mp3", "x"}});
+  make({{"m/B.mp3", "x"},
+        {"m/a.WAV", "x"},
+        {"m/c.ogg", "x"},
+        {"m/Song.Rmp", "x"},
+        {"m/x.mpa", "x"},
+        {"m/y.mp2", "x"},
+        {"m/d.txt", "x"},
+        {"m/e.flac", "x"},
+        {"m/noext", "x"},
+        {"m/mp3", "x"},
+        {"m/folder.mp3/in.wav", "x"},
+        {"m/Zeta/z.ogg", "x"},
+        {"m/sub/s.wav", "x"},
+        {"m/sub/deeper/q.mp3", "x"}});
   // A link back to the top: entering it again would list everything twice (or forever).
   ASSERT_EQ(symlink("..", path("m/sub/loop").c_str()), 0);
   settings_.searchSubFolders = c.subfolders ? 1 : 0;
@@ -77,14 +87,20 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
 
 INSTANTIATE_TEST_SUITE_P(
     Playlist, AddFolderTest,
-    ::testing::Values(
-        FolderCase{"BuiltInExtensionsOnly", false, {}, 0, kTopFiles},
-        // Subfolders by name in byte order ("Z" before "f"), each after its parent's files.
-        FolderCase{"SubfoldersDepthFirst", true, {}, 1,
-                   concat(kTopFiles, {"m/Zeta/z.ogg", "m/folder.mp3/in.wav", "m/sub/s.wav", "m/sub/deeper/q.mp3"})},
-        // An empty extension and a built-in one in other letter case are skipped.
-        FolderCase{"PluginExtensions", false, {"", "MP3", "flac", "Flac"}, 1,
-                   {"m/a.WAV", "m/B.mp3", "m/c.ogg", "m/e.flac", "m/Song.Rmp", "m/x.mpa", "m/y.mp2"}}),
+    ::testing::Values(FolderCase{"BuiltInExtensionsOnly", false, {}, 0, kTopFiles},
+                      // Subfolders by name in byte order ("Z" before "f"), each after its parent's files.
+                      FolderCase{"SubfoldersDepthFirst",
+                                 true,
+                                 {},
+                                 1,
+                                 concat(kTopFiles,
+                                        {"m/Zeta/z.ogg", "m/folder.mp3/in.wav", "m/sub/s.wav", "m/sub/deeper/q.mp3"})},
+                      // An empty extension and a built-in one in other letter case are skipped.
+                      FolderCase{"PluginExtensions",
+                                 false,
+                                 {"", "MP3", "flac", "Flac"},
+                                 1,
+                                 {"m/a.WAV", "m/B.mp3", "m/c.ogg", "m/e.flac", "m/Song.Rmp", "m/x.mpa", "m/y.mp2"}}),
     CaseName());
 
 TEST_F(LoadTest, AddFolderOfNothingAddsNothing) {
@@ -141,8 +157,9 @@ TEST_F(LoadTest, SavedPlaylistHoldsTitlesAndDurations) {
   ASSERT_TRUE(model_->savePlaylistFile(path("list.m3u")));
   std::string text;
   ASSERT_TRUE(platform::readWholeFile(path("list.m3u"), text));
-  EXPECT_EQ(text, "#EXTM3U\n#EXTINF:3,h0\nh0.held\n#EXTINF:61,h1\nh1.held\n"
-                  "#EXTINF:-1,http://127.0.0.1:9/x\nhttp://127.0.0.1:9/x\n");
+  EXPECT_EQ(text,
+            "#EXTM3U\n#EXTINF:3,h0\nh0.held\n#EXTINF:61,h1\nh1.held\n"
+            "#EXTINF:-1,http://127.0.0.1:9/x\nhttp://127.0.0.1:9/x\n");
   // Read back, it is the same playlist.
   model_->clearPlaylist();
   ASSERT_TRUE(model_->loadPlaylistFile(path("list.m3u")));
@@ -194,16 +211,15 @@ TEST_P(StartTest, DefaultPlaylistThenResume) {
   model_->stop();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Playlist, StartTest,
-    ::testing::Values(StartCase{"WithoutResumeOpensFirst", 1, 0, 1, 0, 0, 0, 1000},
-                      StartCase{"ResumeOpensTrackAtTime", 1, 1, 2, 0, 2, 1000, 0},
-                      StartCase{"ResumeTrackAtCountIsIgnored", 1, 1, 3, 0, 0, 0, 1000},
-                      StartCase{"ResumeTrackBeyondCountIsIgnored", 1, 1, 40, 0, 0, 0, 1000},
-                      StartCase{"NoResumeTrack", 1, 1, -1, 0, 0, 0, 1000},
-                      StartCase{"PlayOnStartPlaysResumedTrack", 1, 1, 1, 1, 1, -1, 0},
-                      StartCase{"NoDefaultPlaylist", 0, 1, 1, 1, -1, -1, 1000}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Playlist, StartTest,
+                         ::testing::Values(StartCase{"WithoutResumeOpensFirst", 1, 0, 1, 0, 0, 0, 1000},
+                                           StartCase{"ResumeOpensTrackAtTime", 1, 1, 2, 0, 2, 1000, 0},
+                                           StartCase{"ResumeTrackAtCountIsIgnored", 1, 1, 3, 0, 0, 0, 1000},
+                                           StartCase{"ResumeTrackBeyondCountIsIgnored", 1, 1, 40, 0, 0, 0, 1000},
+                                           StartCase{"NoResumeTrack", 1, 1, -1, 0, 0, 0, 1000},
+                                           StartCase{"PlayOnStartPlaysResumedTrack", 1, 1, 1, 1, 1, -1, 0},
+                                           StartCase{"NoDefaultPlaylist", 0, 1, 1, 1, -1, -1, 1000}),
+                         CaseName());
 
 TEST_F(LoadTest, ShutdownRemembersPositionAndSavesDefaultPlaylist) {
   settings_.resume = 1;

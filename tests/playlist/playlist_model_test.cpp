@@ -168,14 +168,13 @@ TEST_P(DeleteTest, CurrentEntryAfterDelete) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Playlist, DeleteTest,
-    ::testing::Values(DeleteCase{"CurrentLastOpensFirst", 3, 2, 2, 0, "e0.wav"},
-                      DeleteCase{"CurrentMiddleOpensTheNext", 3, 1, 1, 1, "e2.wav"},
-                      DeleteCase{"BelowCurrentShiftsIt", 3, 2, 0, 1, "e2.wav"},
-                      DeleteCase{"AboveCurrentKeepsIt", 3, 0, 2, 0, "e0.wav"},
-                      DeleteCase{"OnlyEntryClosesThePlayer", 1, 0, 0, -1, ""}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Playlist, DeleteTest,
+                         ::testing::Values(DeleteCase{"CurrentLastOpensFirst", 3, 2, 2, 0, "e0.wav"},
+                                           DeleteCase{"CurrentMiddleOpensTheNext", 3, 1, 1, 1, "e2.wav"},
+                                           DeleteCase{"BelowCurrentShiftsIt", 3, 2, 0, 1, "e2.wav"},
+                                           DeleteCase{"AboveCurrentKeepsIt", 3, 0, 2, 0, "e0.wav"},
+                                           DeleteCase{"OnlyEntryClosesThePlayer", 1, 0, 0, -1, ""}),
+                         CaseName());
 
 TEST_F(PlaylistModelTest, DeleteOutOfRangeIsRefused) {
   addAll({tone("a.wav")});
@@ -265,7 +264,7 @@ TEST_F(PlaylistModelTest, DisplayTitles) {
   ASSERT_TRUE(model_->addFile(tone("given.wav"), std::string("Given Title")));
   ASSERT_TRUE(model_->addFile("http://127.0.0.1:9/a"));
   ASSERT_TRUE(model_->addFile("http://127.0.0.1:9/b", std::string("Station")));
-  const std::vector<std::string> expected = {"Artist - Title", "Only Title", "my.song", "nodot",
+  const std::vector<std::string> expected = {"Artist - Title", "Only Title",           "my.song", "nodot",
                                              "Given Title",    "http://127.0.0.1:9/a", "Station"};
   for (int32_t i = 0; i < model_->getEntryCount(); ++i) {
     EXPECT_EQ(model_->getDisplayTitle(i), expected[static_cast<size_t>(i)]);

@@ -44,16 +44,15 @@ TEST_P(EndOfTrackTest, WhatFollows) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Playlist, EndOfTrackTest,
-    ::testing::Values(EndCase{"MiddlePlaysNext", 0, 1, false, 2, true},
-                      EndCase{"LastWithRepeatNoneOpensFirst", 0, 2, false, 0, false},
-                      EndCase{"LastWithRepeatAllPlaysFirst", 1, 2, false, 0, true},
-                      EndCase{"RepeatOnePlaysAgain", 2, 1, false, 1, true},
-                      EndCase{"FailedOpensNextWithoutPlaying", 0, 0, true, 1, false},
-                      EndCase{"FailedLastWithRepeatAllOpensFirst", 1, 2, true, 0, false},
-                      EndCase{"FailedWithRepeatOneStaysCurrent", 2, 1, true, 1, false}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Playlist, EndOfTrackTest,
+                         ::testing::Values(EndCase{"MiddlePlaysNext", 0, 1, false, 2, true},
+                                           EndCase{"LastWithRepeatNoneOpensFirst", 0, 2, false, 0, false},
+                                           EndCase{"LastWithRepeatAllPlaysFirst", 1, 2, false, 0, true},
+                                           EndCase{"RepeatOnePlaysAgain", 2, 1, false, 1, true},
+                                           EndCase{"FailedOpensNextWithoutPlaying", 0, 0, true, 1, false},
+                                           EndCase{"FailedLastWithRepeatAllOpensFirst", 1, 2, true, 0, false},
+                                           EndCase{"FailedWithRepeatOneStaysCurrent", 2, 1, true, 1, false}),
+                         CaseName());
 
 TEST_F(PlaylistModelTest, LastEntryEndingWithRepeatNoneLeavesFirstOpen) {
   addAll({tone("a.wav"), tone("b.wav")});

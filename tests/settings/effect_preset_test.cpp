@@ -83,7 +83,8 @@ TEST_F(EffectPresetTest, OnlyPresentKeysChange) {
 TEST_F(EffectPresetTest, KeysAreCaseSensitive) {
   const EngineState before(engine());
   ASSERT_TRUE(applyPreset(
-      writePreset("[Cadenzo]\r\nVersion=100\r\n[Cadenzo Equalizer]\r\nenable=1\r\npreamp=3\r\n[Cadenzo Echo]\r\nrate=9\r\n"),
+      writePreset(
+          "[Cadenzo]\r\nVersion=100\r\n[Cadenzo Equalizer]\r\nenable=1\r\npreamp=3\r\n[Cadenzo Echo]\r\nrate=9\r\n"),
       engine()));
   EXPECT_TRUE(EngineState(engine()) == before);
 }

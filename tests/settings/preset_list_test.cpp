@@ -114,8 +114,13 @@ TEST(PresetList, FindsAStoredNameByCaseInsensitivePrefix) {
     std::string prefix;
     std::optional<size_t> found;
   };
-  for (const Case& c : std::vector<Case>{{"Bass", 0}, {"classical", 1}, {"CL", 1}, {"Clu", 2}, {"", std::nullopt},
-                                         {"Rock", std::nullopt}, {"Bassy", std::nullopt}}) {
+  for (const Case& c : std::vector<Case>{{"Bass", 0},
+                                         {"classical", 1},
+                                         {"CL", 1},
+                                         {"Clu", 2},
+                                         {"", std::nullopt},
+                                         {"Rock", std::nullopt},
+                                         {"Bassy", std::nullopt}}) {
     EXPECT_EQ(findPreset(presets, c.prefix), c.found) << c.prefix;
   }
 }

@@ -13,9 +13,8 @@
 
 #include "cadenzo/map.h"
 #include "platform/registry.h"
-#include "tests/support/engine_handle.h"
-#include "tests/support/test_home.h"
 #include "tests/support/deep_registry_key.h"
+#include "tests/support/engine_handle.h"
 #include "tests/support/test_home.h"
 
 namespace cadenzo::settings {
@@ -55,8 +54,8 @@ bool same(const std::optional<RegistryValue>& got, const RegistryValue& want) {
 
 // Height -9, weight 400, character set 1, pitch and family 0x20, "System".
 std::vector<uint8_t> defaultFontBytes() {
-  std::vector<uint8_t> b = {0xF7, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x90, 0x01, 0, 0,
-                            0, 0, 0, 1, 0, 0, 0, 0x20, 'S', 0, 'y', 0, 's', 0, 't', 0, 'e', 0, 'm', 0};
+  std::vector<uint8_t> b = {0xF7, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0,    0,   0, 0,   0, 0,   0, 0,   0, 0x90, 0x01, 0,   0,
+                            0,    0,    0,    1,    0, 0, 0, 0x20, 'S', 0, 'y', 0, 's', 0, 't', 0, 'e',  0,    'm', 0};
   b.resize(92, 0);
   return b;
 }
@@ -373,25 +372,24 @@ TEST_P(SettingsBadValueTest, LoadsAsTheDefault) {
   EXPECT_TRUE(same(got, defaultOf(GetParam().name))) << describe(got);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, SettingsBadValueTest,
-    ::testing::Values(BadValue{"Preamp", D(65)}, BadValue{"EqBank5", D(0xFFFFFFFF)},
-                      BadValue{"EqBank10", S("31")}, BadValue{"BassBoost", D(21)},
-                      BadValue{"Preamp", D(0xFFFFFF9C)}, BadValue{"EqBank1", D(1000)},
-                      BadValue{"SurroundRate", D(101)}, BadValue{"3DChorusRate", D(0x80000000)},
-                      BadValue{"ReverbRate", D(101)}, BadValue{"EchoRate", D(0xFFFFFF9C)},
-                      BadValue{"ReverbDelay", D(10001)}, BadValue{"EchoDelay", D(0x80000000)},
-                      BadValue{"OutputPrebuffer", D(101)}, BadValue{"SleepMinutes", D(0)},
-                      BadValue{"SleepMinutes", D(1000)}, BadValue{"ReverbDelay", S("100")},
-                      BadValue{"Window Left", B({1, 2, 3, 4})}, BadValue{"LastDir", D(5)},
-                      BadValue{"SkinFile", B({'a', 0})}, BadValue{"PresetName", D(1)},
-                      BadValue{"LyricsFont", B(std::vector<uint8_t>(93, 0x11))},
-                      BadValue{"LyricsFont", B(std::vector<uint8_t>(91, 0x11))},
-                      BadValue{"LyricsFont", B({})}, BadValue{"LyricsFont", S("System")},
-                      BadValue{"StartPlayTimer", B(std::vector<uint8_t>(15, 0))},
-                      BadValue{"StartPlayTimer", B(timeBytes(24, 0, 0))},
-                      BadValue{"StartPlayTimer", B(timeBytes(12, 60, 0))},
-                      BadValue{"StartPlayTimer", D(0)}, BadValue{"ShowMode", S("3")}));
+INSTANTIATE_TEST_SUITE_P(Values, SettingsBadValueTest,
+                         ::testing::Values(BadValue{"Preamp", D(65)}, BadValue{"EqBank5", D(0xFFFFFFFF)},
+                                           BadValue{"EqBank10", S("31")}, BadValue{"BassBoost", D(21)},
+                                           BadValue{"Preamp", D(0xFFFFFF9C)}, BadValue{"EqBank1", D(1000)},
+                                           BadValue{"SurroundRate", D(101)}, BadValue{"3DChorusRate", D(0x80000000)},
+                                           BadValue{"ReverbRate", D(101)}, BadValue{"EchoRate", D(0xFFFFFF9C)},
+                                           BadValue{"ReverbDelay", D(10001)}, BadValue{"EchoDelay", D(0x80000000)},
+                                           BadValue{"OutputPrebuffer", D(101)}, BadValue{"SleepMinutes", D(0)},
+                                           BadValue{"SleepMinutes", D(1000)}, BadValue{"ReverbDelay", S("100")},
+                                           BadValue{"Window Left", B({1, 2, 3, 4})}, BadValue{"LastDir", D(5)},
+                                           BadValue{"SkinFile", B({'a', 0})}, BadValue{"PresetName", D(1)},
+                                           BadValue{"LyricsFont", B(std::vector<uint8_t>(93, 0x11))},
+                                           BadValue{"LyricsFont", B(std::vector<uint8_t>(91, 0x11))},
+                                           BadValue{"LyricsFont", B({})}, BadValue{"LyricsFont", S("System")},
+                                           BadValue{"StartPlayTimer", B(std::vector<uint8_t>(15, 0))},
+                                           BadValue{"StartPlayTimer", B(timeBytes(24, 0, 0))},
+                                           BadValue{"StartPlayTimer", B(timeBytes(12, 60, 0))},
+                                           BadValue{"StartPlayTimer", D(0)}, BadValue{"ShowMode", S("3")}));
 
 void putMapping(RegistryStore& store, int index, uint32_t flags, uint32_t code, uint32_t command) {
   const std::string i = std::to_string(index);
@@ -445,7 +443,7 @@ TEST_F(SettingsTest, EmptyKeySubkeyMeansAnEmptyMapNotTheDefault) {
 
 TEST(KeyMapTables, DefaultAndResetMaps) {
   EXPECT_EQ(defaultKeyMap(), (KeyMap{{0x01, 13, 40027}}));
-  const KeyMap reset = {{0x01, 13, 40027}, {0x01, 37, 40074}, {0x01, 39, 40075}, {0x01, '2', 122},
+  const KeyMap reset = {{0x01, 13, 40027}, {0x01, 37, 40074},  {0x01, 39, 40075},  {0x01, '2', 122},
                         {0x01, '8', 124},  {0x01, '5', 40203}, {0x01, '4', 40037}, {0x01, '6', 40038}};
   EXPECT_EQ(resetKeyMap(), reset);
 }
@@ -520,11 +518,14 @@ TEST_F(SettingsTest, EngineValuesPushAndReadBack) {
   Settings b;
   b.readFromEngine(engine_.get());
   const auto fields = [](const Settings& s) {
-    std::vector<int32_t> v = {s.surroundEnable, s.surroundRate, s.chorus3DEnable, s.chorus3DRate, s.reverbEnable,
-                              s.reverbRate, s.reverbDelay, s.echoEnable, s.echoRate, s.echoDelay, s.eqEnable,
-                              s.preamp, s.bassBoost, s.outputPriority, s.outputBufferLen, s.outputPrebuffer,
-                              s.outputFade, s.scanCompletely, s.suppressZeroSamples, s.alwaysOpenDev,
-                              s.streamingBuffer, s.streamingPreBuffer, s.streamingUseProxy};
+    std::vector<int32_t> v = {s.surroundEnable,      s.surroundRate,     s.chorus3DEnable,
+                              s.chorus3DRate,        s.reverbEnable,     s.reverbRate,
+                              s.reverbDelay,         s.echoEnable,       s.echoRate,
+                              s.echoDelay,           s.eqEnable,         s.preamp,
+                              s.bassBoost,           s.outputPriority,   s.outputBufferLen,
+                              s.outputPrebuffer,     s.outputFade,       s.scanCompletely,
+                              s.suppressZeroSamples, s.alwaysOpenDev,    s.streamingBuffer,
+                              s.streamingPreBuffer,  s.streamingUseProxy};
     v.insert(v.end(), std::begin(s.eqBank), std::end(s.eqBank));
     return v;
   };

@@ -31,10 +31,12 @@ std::string readFile(const std::string& path) {
 
 void expectAllDefaults(const SkinValues& skin) {
   for (size_t i = 0; i < kSkinColorCount; ++i)
-    EXPECT_EQ(skin.colors[i], defaultSkinColor(static_cast<SkinColorKey>(i))) << skinColorKeyName(static_cast<SkinColorKey>(i));
+    EXPECT_EQ(skin.colors[i], defaultSkinColor(static_cast<SkinColorKey>(i)))
+        << skinColorKeyName(static_cast<SkinColorKey>(i));
   EXPECT_FALSE(skin.displayPanel);
   EXPECT_TRUE(skin.showPlaylist);
-  EXPECT_EQ(skin.sizedBackgroundPath + skin.backgroundPath + skin.numberPath + skin.statusPath + skin.playOptionPath, "");
+  EXPECT_EQ(skin.sizedBackgroundPath + skin.backgroundPath + skin.numberPath + skin.statusPath + skin.playOptionPath,
+            "");
 }
 
 TEST(ParseSkinColor, ThreeCommaSeparatedBytes) {
@@ -65,10 +67,10 @@ TEST(SkinDefaults, MatchTheBuiltInSkin) {
   EXPECT_EQ(defaultSkinColor(SkinColorKey::PlaylistText), makeSkinColor(0, 174, 239));
   EXPECT_EQ(defaultSkinColor(SkinColorKey::BMark), makeSkinColor(248, 13, 118));
   const SkinValues skin;
-  EXPECT_EQ(skin.panelColor(1), makeSkinColor(15, 88, 139));    // InfoColor
-  EXPECT_EQ(skin.panelColor(5), makeSkinColor(159, 213, 27));   // PeekColorR
-  EXPECT_EQ(skin.listColor(0), makeSkinColor(237, 237, 237));   // PlaylistBackColor
-  EXPECT_EQ(skin.listColor(5), makeSkinColor(243, 251, 11));    // BMarkBackColor
+  EXPECT_EQ(skin.panelColor(1), makeSkinColor(15, 88, 139));   // InfoColor
+  EXPECT_EQ(skin.panelColor(5), makeSkinColor(159, 213, 27));  // PeekColorR
+  EXPECT_EQ(skin.listColor(0), makeSkinColor(237, 237, 237));  // PlaylistBackColor
+  EXPECT_EQ(skin.listColor(5), makeSkinColor(243, 251, 11));   // BMarkBackColor
   for (const int outside : {-1, 6, 100}) {
     EXPECT_EQ(skin.panelColor(outside), 0);
     EXPECT_EQ(skin.listColor(outside), 0);
@@ -181,9 +183,10 @@ TEST(BuilderSkin, RoundTripThroughThePlayer) {
     pos = end + 2;
   }
   const std::vector<std::string> expectedKeys = {
-      "PeekColorL", "PeekColorR", "LyricsHighLightColor", "LyricsColor", "PlaylistBackColor", "PlaylistTextColor",
-      "SeekColor", "BMarkBackColor", "BMarkColor", "TitleColor", "DispColor", "InfoColor",
-      "Background176x220", "Status", "Number", "PlayOption"};
+      "PeekColorL",        "PeekColorR", "LyricsHighLightColor", "LyricsColor", "PlaylistBackColor",
+      "PlaylistTextColor", "SeekColor",  "BMarkBackColor",       "BMarkColor",  "TitleColor",
+      "DispColor",         "InfoColor",  "Background176x220",    "Status",      "Number",
+      "PlayOption"};
   EXPECT_EQ(keys, expectedKeys);
   EXPECT_NE(text.find("\r\nPeekColorL=14,104,204\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\nBackground176x220=back.bmp\r\n"), std::string::npos);
@@ -231,8 +234,8 @@ TEST(BuilderSkin, BitmapsThatDoNotExistWriteNoKey) {
 }
 
 TEST(BuilderSkin, MissingOrMalformedColoursReadAsWhite) {
-  const std::string path = writeSkin(test::freshFolder(), std::string(kHeader) +
-                                                              "DispColor=1,2,3\r\nInfoColor=5\r\nSeekColor=300,2,300\r\n");
+  const std::string path = writeSkin(
+      test::freshFolder(), std::string(kHeader) + "DispColor=1,2,3\r\nInfoColor=5\r\nSeekColor=300,2,300\r\n");
   const SkinDraft draft = readSkinDraft(path);
   EXPECT_EQ(draft.colors[static_cast<size_t>(SkinColorKey::Disp)], makeSkinColor(1, 2, 3));
   EXPECT_EQ(draft.colors[static_cast<size_t>(SkinColorKey::Info)], 0xffffff);

@@ -16,9 +16,9 @@
 #include <QToolButton>
 #include <deque>
 #include <fstream>
-#include <sstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 

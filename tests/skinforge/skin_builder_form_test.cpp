@@ -126,12 +126,12 @@ TEST_F(SkinBuilderFormTest, FiveBarsInTheirColours) {
     int x, y;
     QColor color;
   } pixels[] = {
-      {118, 10, QColor(1, 100, 1)},  {147, 11, QColor(1, 100, 1)},  {148, 10, kPlainBackground},
-      {118, 13, QColor(2, 110, 2)},  {157, 14, QColor(2, 110, 2)},  {158, 13, kPlainBackground},
-      {118, 12, kPlainBackground},   {31, 38, QColor(3, 120, 3)},   {142, 40, QColor(3, 120, 3)},
-      {143, 39, kPlainBackground},   {31, 41, kPlainBackground},    {81, 39, QColor(4, 130, 4)},
-      {100, 40, QColor(4, 130, 4)},  {101, 40, QColor(3, 120, 3)},  {51, 38, QColor(5, 140, 5)},
-      {80, 40, QColor(5, 140, 5)},   {50, 38, QColor(3, 120, 3)},
+      {118, 10, QColor(1, 100, 1)}, {147, 11, QColor(1, 100, 1)}, {148, 10, kPlainBackground},
+      {118, 13, QColor(2, 110, 2)}, {157, 14, QColor(2, 110, 2)}, {158, 13, kPlainBackground},
+      {118, 12, kPlainBackground},  {31, 38, QColor(3, 120, 3)},  {142, 40, QColor(3, 120, 3)},
+      {143, 39, kPlainBackground},  {31, 41, kPlainBackground},   {81, 39, QColor(4, 130, 4)},
+      {100, 40, QColor(4, 130, 4)}, {101, 40, QColor(3, 120, 3)}, {51, 38, QColor(5, 140, 5)},
+      {80, 40, QColor(5, 140, 5)},  {50, 38, QColor(3, 120, 3)},
   };
   for (const auto& p : pixels) EXPECT_EQ(at(p.x, p.y), p.color) << p.x << "," << p.y;
 }
@@ -221,9 +221,10 @@ TEST_F(SkinBuilderFormTest, SaveThenOpenRoundTrip) {
 
   const std::string skinPath = (out + "/mine.osk").toStdString();
   const std::vector<std::string> expectedKeys = {
-      "PeekColorL",    "PeekColorR", "LyricsHighLightColor", "LyricsColor", "PlaylistBackColor", "PlaylistTextColor",
-      "SeekColor",     "BMarkBackColor", "BMarkColor",       "TitleColor",  "DispColor",         "InfoColor",
-      "Background176x220", "Status",  "Number",              "PlayOption"};
+      "PeekColorL",        "PeekColorR", "LyricsHighLightColor", "LyricsColor", "PlaylistBackColor",
+      "PlaylistTextColor", "SeekColor",  "BMarkBackColor",       "BMarkColor",  "TitleColor",
+      "DispColor",         "InfoColor",  "Background176x220",    "Status",      "Number",
+      "PlayOption"};
   EXPECT_EQ(keysOf(skinPath), expectedKeys);
   for (const char* name : {"plain.bmp", "status.bmp", "number.bmp", "repeat.bmp"})
     EXPECT_TRUE(QFile::exists(out + "/" + name)) << name;

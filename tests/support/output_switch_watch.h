@@ -71,12 +71,12 @@ class OutputSwitchWatch {
   PlayerEngine& engine_;
   NotifyTarget forward_;
   std::string second_;
-  bool sawFirst_ = false;         // playback thread only
-  platform::PcmFormat first_;     // playback thread only
+  bool sawFirst_ = false;      // playback thread only
+  platform::PcmFormat first_;  // playback thread only
   std::mutex mutex_;
   std::condition_variable changed_;
-  bool reopened_ = false;         // guarded by mutex_
-  bool released_ = false;         // guarded by mutex_
+  bool reopened_ = false;  // guarded by mutex_
+  bool released_ = false;  // guarded by mutex_
 };
 
 }  // namespace cadenzo::test

@@ -16,8 +16,8 @@
 namespace cadenzo::test {
 
 struct PlainVorbis {
-  bool ok = false;            // opened and read to the end without an error
-  std::vector<int16_t> pcm;   // interleaved, each link in its own channel count
+  bool ok = false;           // opened and read to the end without an error
+  std::vector<int16_t> pcm;  // interleaved, each link in its own channel count
   // Frames of each link in the order played, from ov_read's bitstream out.
   std::vector<std::pair<int, uint64_t>> linkFrames;
 };

@@ -214,9 +214,7 @@ void ScriptedHttpServer::serve(int fd, ServerScript script) {
           if (at < step.bytes.size() && step.ms > 0) sleepUnlessStopping(step.ms);
         }
         break;
-      case ServerScript::Step::Kind::kPause:
-        sleepUnlessStopping(step.ms);
-        break;
+      case ServerScript::Step::Kind::kPause: sleepUnlessStopping(step.ms); break;
       case ServerScript::Step::Kind::kStall:
         // Anything the client sends is read and dropped; its close ends the stall.
         while (alive && waitFd(fd, POLLIN)) {

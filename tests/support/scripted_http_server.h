@@ -113,10 +113,10 @@ class ScriptedHttpServer {
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
-  std::vector<ServerScript> scripts_;       // guarded by mutex_
-  std::vector<std::string> requests_;       // guarded by mutex_
-  size_t connections_ = 0;                  // guarded by mutex_
-  std::vector<std::thread> handlers_;       // guarded by mutex_
+  std::vector<ServerScript> scripts_;  // guarded by mutex_
+  std::vector<std::string> requests_;  // guarded by mutex_
+  size_t connections_ = 0;             // guarded by mutex_
+  std::vector<std::thread> handlers_;  // guarded by mutex_
 };
 
 // A listening socket whose accept queue is full, so a connect to it neither

@@ -26,7 +26,7 @@ struct FmtFields {
   uint32_t avgBytes = 0;    // 0: rate × blockAlign
   uint16_t blockAlign = 0;  // 0: channels × bits / 8
   uint16_t bits = 16;
-  Bytes extra;              // written after a 16-bit extra size when not empty
+  Bytes extra;  // written after a 16-bit extra size when not empty
 };
 
 inline FmtFields pcmFmt(uint16_t channels, uint32_t rate, uint16_t bits) {

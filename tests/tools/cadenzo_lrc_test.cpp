@@ -45,9 +45,7 @@ std::string homeWith(const Settings& settings) {
   return home;
 }
 
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 class CadenzoLrc : public ::testing::Test {
  protected:
@@ -104,8 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Tools, CadenzoLrcExit,
                                            ExitCase{"FoundWithOptions", "@/Song.mp3 --encoding 936 --at 1", 0},
                                            ExitCase{"NoLyricsFile", "@/Other.mp3", 1},
                                            ExitCase{"NoLyricsFileWithAt", "@/Other.mp3 --at 1", 1},
-                                           ExitCase{"NoPath", "", 2},
-                                           ExitCase{"TwoPaths", "@/Song.mp3 @/Song.mp3", 2},
+                                           ExitCase{"NoPath", "", 2}, ExitCase{"TwoPaths", "@/Song.mp3 @/Song.mp3", 2},
                                            ExitCase{"EncodingWithoutValue", "@/Song.mp3 --encoding", 2},
                                            ExitCase{"UnknownCodePage", "@/Song.mp3 --encoding 1234", 2},
                                            ExitCase{"CodePageNotANumber", "@/Song.mp3 --encoding gbk", 2},
@@ -136,7 +133,8 @@ TEST_F(CadenzoLrc, LyricsFolderFromTheSettings) {
 
 TEST_F(CadenzoLrc, AtPrintsTheWindowForEachPosition) {
   std::string lrc;
-  for (int s = 1; s <= 8; ++s) lrc += "[00:0" + std::to_string(s) + "]l" + std::to_string(s) + "`c" + std::to_string(s) + "\n";
+  for (int s = 1; s <= 8; ++s)
+    lrc += "[00:0" + std::to_string(s) + "]l" + std::to_string(s) + "`c" + std::to_string(s) + "\n";
   writeFile(music + "/Song.lrc", lrc);
   const ToolRun run = runLrc(home, quoted(music + "/Song.mp3") + " --at 0.4 --at 6 --at 100 --at 2.5");
   EXPECT_EQ(run.status, 0);

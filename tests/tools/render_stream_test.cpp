@@ -35,9 +35,10 @@ int64_t energy(const WavFile& wav) {
 
 TEST(RenderStream, PrintsStationAndTitlesAndWritesTheAudio) {
   ScriptedHttpServer server;
-  const std::string head = ScriptedHttpServer::head(
-      "ICY 200 OK", {{"icy-name", "Loopback FM"}, {"icy-genre", "Test"}, {"icy-url", "http://loopback.example/"},
-                     {"icy-metaint", "8000"}});
+  const std::string head = ScriptedHttpServer::head("ICY 200 OK", {{"icy-name", "Loopback FM"},
+                                                                   {"icy-genre", "Test"},
+                                                                   {"icy-url", "http://loopback.example/"},
+                                                                   {"icy-metaint", "8000"}});
   server.setScript(ServerScript().send(head + withIcyMetadata(mp3Bytes(), 8000, "First Light")));
   const std::string out = freshFolder("stream") + "/out.wav";
   const ToolRun run = renderUrl("'" + server.url("/live") + "' -o '" + out + "'");

@@ -33,8 +33,10 @@ std::string readBytes(const std::string& path) {
 std::string generatedPcm(uint16_t channels, uint32_t rate, uint16_t bits, uint32_t frames) {
   Bytes data;
   for (uint32_t i = 0; i < frames * channels; ++i) {
-    if (bits == 8) data.push_back(static_cast<uint8_t>(i * 7));
-    else putLe16(data, static_cast<uint16_t>(i * 331));
+    if (bits == 8)
+      data.push_back(static_cast<uint8_t>(i * 7));
+    else
+      putLe16(data, static_cast<uint16_t>(i * 331));
   }
   return WaveBuilder().fmt(pcmFmt(channels, rate, bits)).data(data).write(freshFolder("gen") + "/in.wav");
 }
@@ -58,16 +60,15 @@ TEST_P(RenderIdentity, EffectsOffGivesTheInputSampleForSample) {
   EXPECT_EQ(got.data, in.data);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tools, RenderIdentity,
-    ::testing::Values(IdentityCase{"Pcm8Mono8000", fixture("wave/pcm8-mono-8000.wav")},
-                      IdentityCase{"Pcm16Stereo44100", fixture("wave/pcm16-stereo-44100.wav")},
-                      IdentityCase{"Pcm16Mono22050WithList", fixture("wave/pcm16-mono-22050.wav")},
-                      IdentityCase{"Pcm8Stereo11025", generatedPcm(2, 11025, 8, 20000)},
-                      IdentityCase{"Pcm16Stereo48000", generatedPcm(2, 48000, 16, 60000)},
-                      IdentityCase{"Pcm16Mono8000", generatedPcm(1, 8000, 16, 9000)},
-                      IdentityCase{"Pcm24Stereo48000", fixture("wave/pcm24-stereo-48000.wav")}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tools, RenderIdentity,
+                         ::testing::Values(IdentityCase{"Pcm8Mono8000", fixture("wave/pcm8-mono-8000.wav")},
+                                           IdentityCase{"Pcm16Stereo44100", fixture("wave/pcm16-stereo-44100.wav")},
+                                           IdentityCase{"Pcm16Mono22050WithList", fixture("wave/pcm16-mono-22050.wav")},
+                                           IdentityCase{"Pcm8Stereo11025", generatedPcm(2, 11025, 8, 20000)},
+                                           IdentityCase{"Pcm16Stereo48000", generatedPcm(2, 48000, 16, 60000)},
+                                           IdentityCase{"Pcm16Mono8000", generatedPcm(1, 8000, 16, 9000)},
+                                           IdentityCase{"Pcm24Stereo48000", fixture("wave/pcm24-stereo-48000.wav")}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Compressed files decode like sox decodes them (sox stops at the "fact"
 // count; we play the last codec block whole).
@@ -127,7 +128,8 @@ TEST(Render, EqualizerCodesOutsideTheSlidersPlayAsTheirEnds) {
     const char* same;  // the code it must sound like
   } cases[] = {{"-100", "0"}, {"-2147483648", "0"}, {"65", "64"}, {"2147483647", "64"}};
   for (const Case& c : cases) {
-    ASSERT_EQ(render("--eq 1," + std::string(c.preamp) + bands + " '" + input + "' -o '" + dir + "/got.wav'").status, 0);
+    ASSERT_EQ(render("--eq 1," + std::string(c.preamp) + bands + " '" + input + "' -o '" + dir + "/got.wav'").status,
+              0);
     ASSERT_EQ(render("--eq 1," + std::string(c.same) + bands + " '" + input + "' -o '" + dir + "/want.wav'").status, 0);
     const WavFile got = readWavFile(dir + "/got.wav"), want = readWavFile(dir + "/want.wav");
     ASSERT_TRUE(got.ok && want.ok);
@@ -167,8 +169,7 @@ TEST(Render, InfoPrintsTagsOfEveryKind) {
 TEST(Render, InfoPrintsTheFormatAndPlaysNothing) {
   const ToolRun run = render("--info '" + fixture("wave/pcm16-stereo-44100.wav") + "'");
   ASSERT_EQ(run.status, 0);
-  EXPECT_EQ(run.out,
-            "kind=wave\nversion=0\nlayer=0\nchannels=2\nrate=44100\nbitrate=1411\nduration_ms=1000\n");
+  EXPECT_EQ(run.out, "kind=wave\nversion=0\nlayer=0\nchannels=2\nrate=44100\nbitrate=1411\nduration_ms=1000\n");
   const ToolRun mp2 = render("--info '" + fixture("mpeg/mpeg1-l2-stereo-44100.mp2") + "'");
   ASSERT_EQ(mp2.status, 0);
   EXPECT_EQ(mp2.out.rfind("kind=mpeg\nversion=1\nlayer=2\nchannels=2\nrate=44100\n", 0), 0u) << mp2.out;

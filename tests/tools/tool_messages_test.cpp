@@ -87,43 +87,44 @@ constexpr const char* kLrc = "cadenzo-lrc";
 
 INSTANTIATE_TEST_SUITE_P(
     Tools, ToolMessage,
-    ::testing::Values(
-        MessageCase{"RenderMissingFile", kRender, [](World& w) { return w.folder + "/missing.mp3"; },
-                    "cadenzo-render: cannot open {input}: no such file", 2},
-        MessageCase{"RenderFolder", kRender, [](World& w) { return w.folder; },
-                    "cadenzo-render: cannot open {input}: not a regular file", 2},
-        MessageCase{"RenderNoReadPermission", kRender,
-                    [](World& w) { return locked(writeFile(w.folder + "/locked.mp3", id3Only())); },
-                    "cadenzo-render: cannot open {input}: " + systemReason(EACCES), 2, true},
-        MessageCase{"RenderSymlinkLoop", kRender, [](World& w) { return loopLink(w.folder + "/loop.mp3"); },
-                    "cadenzo-render: cannot open {input}: " + systemReason(ELOOP), 2},
-        MessageCase{"RenderText", kRender, [](World& w) { return writeFile(w.folder + "/notes.txt", "some words\n"); },
-                    "cadenzo-render: cannot open {input}: no decoder accepts it", 2},
-        MessageCase{"RenderTagWithoutFrames", kRender,
-                    [](World& w) { return writeFile(w.folder + "/tag.mp3", id3Only()); },
-                    "cadenzo-render: cannot open {input}: no audio frames found", 2},
-        MessageCase{"RenderRadioRefused", kRender, [](World& w) { return w.closedPort.url("/live"); },
-                    "cadenzo-render: playing {input} failed: connection refused", 1},
-        MessageCase{"LrcMissing", kLrc, [](World& w) { return w.folder + "/Song.mp3"; },
-                    "cadenzo-lrc: cannot open {folder}/Song.lrc: no such file", 1},
-        MessageCase{"LrcFolder", kLrc,
-                    [](World& w) {
-                      mkdir((w.folder + "/Song.lrc").c_str(), 0755);
-                      return w.folder + "/Song.mp3";
-                    },
-                    "cadenzo-lrc: cannot open {folder}/Song.lrc: not a regular file", 1},
-        MessageCase{"LrcUpperCaseNameIsAFolder", kLrc,
-                    [](World& w) {
-                      mkdir((w.folder + "/Song.LRC").c_str(), 0755);
-                      return w.folder + "/Song.mp3";
-                    },
-                    "cadenzo-lrc: cannot open {folder}/Song.LRC: not a regular file", 1},
-        MessageCase{"LrcNoReadPermission", kLrc,
-                    [](World& w) {
-                      locked(writeFile(w.folder + "/Song.lrc", "[00:01]a\n"));
-                      return w.folder + "/Song.mp3";
-                    },
-                    "cadenzo-lrc: cannot open {folder}/Song.lrc: " + systemReason(EACCES), 1, true}),
+    ::testing::Values(MessageCase{"RenderMissingFile", kRender, [](World& w) { return w.folder + "/missing.mp3"; },
+                                  "cadenzo-render: cannot open {input}: no such file", 2},
+                      MessageCase{"RenderFolder", kRender, [](World& w) { return w.folder; },
+                                  "cadenzo-render: cannot open {input}: not a regular file", 2},
+                      MessageCase{"RenderNoReadPermission", kRender,
+                                  [](World& w) { return locked(writeFile(w.folder + "/locked.mp3", id3Only())); },
+                                  "cadenzo-render: cannot open {input}: " + systemReason(EACCES), 2, true},
+                      MessageCase{"RenderSymlinkLoop", kRender,
+                                  [](World& w) { return loopLink(w.folder + "/loop.mp3"); },
+                                  "cadenzo-render: cannot open {input}: " + systemReason(ELOOP), 2},
+                      MessageCase{"RenderText", kRender,
+                                  [](World& w) { return writeFile(w.folder + "/notes.txt", "some words\n"); },
+                                  "cadenzo-render: cannot open {input}: no decoder accepts it", 2},
+                      MessageCase{"RenderTagWithoutFrames", kRender,
+                                  [](World& w) { return writeFile(w.folder + "/tag.mp3", id3Only()); },
+                                  "cadenzo-render: cannot open {input}: no audio frames found", 2},
+                      MessageCase{"RenderRadioRefused", kRender, [](World& w) { return w.closedPort.url("/live"); },
+                                  "cadenzo-render: playing {input} failed: connection refused", 1},
+                      MessageCase{"LrcMissing", kLrc, [](World& w) { return w.folder + "/Song.mp3"; },
+                                  "cadenzo-lrc: cannot open {folder}/Song.lrc: no such file", 1},
+                      MessageCase{"LrcFolder", kLrc,
+                                  [](World& w) {
+                                    mkdir((w.folder + "/Song.lrc").c_str(), 0755);
+                                    return w.folder + "/Song.mp3";
+                                  },
+                                  "cadenzo-lrc: cannot open {folder}/Song.lrc: not a regular file", 1},
+                      MessageCase{"LrcUpperCaseNameIsAFolder", kLrc,
+                                  [](World& w) {
+                                    mkdir((w.folder + "/Song.LRC").c_str(), 0755);
+                                    return w.folder + "/Song.mp3";
+                                  },
+                                  "cadenzo-lrc: cannot open {folder}/Song.LRC: not a regular file", 1},
+                      MessageCase{"LrcNoReadPermission", kLrc,
+                                  [](World& w) {
+                                    locked(writeFile(w.folder + "/Song.lrc", "[00:01]a\n"));
+                                    return w.folder + "/Song.mp3";
+                                  },
+                                  "cadenzo-lrc: cannot open {folder}/Song.lrc: " + systemReason(EACCES), 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -35,9 +35,8 @@ struct Observed {
 
 std::ostream& operator<<(std::ostream& out, const Observed& o) {
   return out << "state " << o.state << " current " << o.current << " repeat " << o.repeat << " shuffle " << o.shuffle
-             << " show " << o.showMode << " sentence " << o.sentenceMode << " A " << o.pointAMs << " B "
-             << o.pointBMs << " lyric " << o.firstLyricTime << " volume " << o.volume << " shut down "
-             << o.shutDown;
+             << " show " << o.showMode << " sentence " << o.sentenceMode << " A " << o.pointAMs << " B " << o.pointBMs
+             << " lyric " << o.firstLyricTime << " volume " << o.volume << " shut down " << o.shutDown;
 }
 
 // A seek: the position is this far from where plain playing would have taken it.
@@ -112,7 +111,8 @@ TEST_P(CommandEffectTest, AMappableCommandActsUnlessItWaitsForItsPage) {
   QCoreApplication::processEvents();
 
   const auto acted = [&] {
-    return !(observe() == before) || std::abs(position() - positionBefore - playedFor.elapsed()) > kSeekSeenMs || !pageShown.isEmpty();
+    return !(observe() == before) || std::abs(position() - positionBefore - playedFor.elapsed()) > kSeekSeenMs ||
+           !pageShown.isEmpty();
   };
   if (command.waitsForPage) {
     EXPECT_FALSE(acted()) << "acts now; drop its waiting mark. " << observe();
@@ -121,8 +121,7 @@ TEST_P(CommandEffectTest, AMappableCommandActsUnlessItWaitsForItsPage) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Mappable, CommandEffectTest,
-                         ::testing::Range(size_t{0}, commands::mappableCommands().size()),
+INSTANTIATE_TEST_SUITE_P(Mappable, CommandEffectTest, ::testing::Range(size_t{0}, commands::mappableCommands().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
                            const commands::CommandInfo& c = commands::mappableCommands()[info.param];
                            return "Cmd" + std::to_string(c.id) + (c.waitsForPage ? "_waits" : "");

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "command_recorder.h"
-#include "ui/command_dispatch.h"
 #include "commands/command_table.h"
+#include "ui/command_dispatch.h"
 
 namespace cadenzo::ui {
 namespace {
@@ -111,14 +111,29 @@ struct MapCase {
 
 TEST_F(HotKeysTest, WhichEntryActs) {
   const MapCase cases[] = {
-      {"same key twice: the first acts", {{0x01, 13, commands::kCmdStop}, {0x01, 13, commands::kCmdPlayPause}}, Qt::Key_Return, {}, {"stop"}, true},
-      {"modifiers must match the first entry", {{0x09, 13, commands::kCmdStop}, {0x01, 13, commands::kCmdNext}}, Qt::Key_Return, {}, {}, false},
+      {"same key twice: the first acts",
+       {{0x01, 13, commands::kCmdStop}, {0x01, 13, commands::kCmdPlayPause}},
+       Qt::Key_Return,
+       {},
+       {"stop"},
+       true},
+      {"modifiers must match the first entry",
+       {{0x09, 13, commands::kCmdStop}, {0x01, 13, commands::kCmdNext}},
+       Qt::Key_Return,
+       {},
+       {},
+       false},
       {"with the modifier", {{0x09, 13, commands::kCmdStop}}, Qt::Key_Return, Qt::ControlModifier, {"stop"}, true},
       {"modifier pressed, entry without", {{0x01, 53, commands::kCmdNext}}, Qt::Key_5, Qt::AltModifier, {}, false},
       {"not mappable: ignored", {{0x01, 13, commands::kCmdRepeatNone}}, Qt::Key_Return, {}, {}, true},
       {"menu-only page command: ignored", {{0x01, 56, commands::kCmdMapping}}, Qt::Key_8, {}, {}, true},
       {"F9 is #", {{0x01, 120, commands::kCmdVolumeUp}}, Qt::Key_F9, {}, {"changeVolume(up)"}, true},
-      {"Shift+3 making # is #", {{0x01, 120, commands::kCmdVolumeDown}}, Qt::Key_NumberSign, Qt::ShiftModifier, {"changeVolume(down)"}, true},
+      {"Shift+3 making # is #",
+       {{0x01, 120, commands::kCmdVolumeDown}},
+       Qt::Key_NumberSign,
+       Qt::ShiftModifier,
+       {"changeVolume(down)"},
+       true},
       {"empty map", {}, Qt::Key_Return, {}, {}, false},
   };
   for (const MapCase& c : cases) {

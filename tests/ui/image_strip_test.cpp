@@ -16,7 +16,8 @@ QImage cellsImage(int cellWidth, int height, const std::vector<QColor>& colors, 
   QImage image(cellWidth * static_cast<int>(colors.size()) + extraWidth, height, QImage::Format_RGB32);
   image.fill(Qt::gray);
   QPainter painter(&image);
-  for (size_t i = 0; i < colors.size(); ++i) painter.fillRect(static_cast<int>(i) * cellWidth, 0, cellWidth, height, colors[i]);
+  for (size_t i = 0; i < colors.size(); ++i)
+    painter.fillRect(static_cast<int>(i) * cellWidth, 0, cellWidth, height, colors[i]);
   return image;
 }
 

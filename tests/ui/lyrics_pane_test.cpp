@@ -111,7 +111,9 @@ TEST(LyricsPane, MessageWhileNothingIsLoaded) {
     PaneText text;
     size_t bands;  // the long message wraps into two lines
   };
-  const Case cases[] = {{true, PaneText::Lyric, 2}, {true, PaneText::Comparison, 2}, {false, PaneText::Lyric, 1},
+  const Case cases[] = {{true, PaneText::Lyric, 2},
+                        {true, PaneText::Comparison, 2},
+                        {false, PaneText::Lyric, 1},
                         {false, PaneText::Comparison, 1}};
   LyricsStore store;
   ASSERT_FALSE(store.loaded());
@@ -267,8 +269,8 @@ TEST(LyricsPane, LyricsAlign) {
   // "Hi" is far narrower than the pane; the multi-sentence rectangle runs
   // from x 2 to W - 15 (exclusive), that is 2 to 160 in the pane.
   const Case cases[] = {
-      {0, 0, 0, 3, 0, 40},      {2, 0, 120, kPaneWidth, kPaneWidth - 4, kPaneWidth - 1},
-      {0, 2, 2, 5, 0, 40},      {2, 2, 120, kPaneWidth, 155, 160},
+      {0, 0, 0, 3, 0, 40}, {2, 0, 120, kPaneWidth, kPaneWidth - 4, kPaneWidth - 1},
+      {0, 2, 2, 5, 0, 40}, {2, 2, 120, kPaneWidth, 155, 160},
       {7, 0, 0, 3, 0, 40},  // an unknown value aligns left
   };
   for (const Case& c : cases) {

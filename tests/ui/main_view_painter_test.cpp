@@ -81,9 +81,8 @@ TEST(StatusSymbol, CellPerStateAndTheABCell) {
     int cell;
   };
   const Case cases[] = {
-      {PLAY_STOPPED, false, kStatusStopped}, {PLAY_PLAYING, false, kStatusPlaying},
-      {PLAY_PAUSED, false, kStatusPaused},   {PLAY_STARTING, false, kStatusNext},
-      {PLAY_PLAYING, true, kStatusAB},       {PLAY_STARTING, true, kStatusAB},
+      {PLAY_STOPPED, false, kStatusStopped}, {PLAY_PLAYING, false, kStatusPlaying}, {PLAY_PAUSED, false, kStatusPaused},
+      {PLAY_STARTING, false, kStatusNext},   {PLAY_PLAYING, true, kStatusAB},       {PLAY_STARTING, true, kStatusAB},
       {PLAY_PAUSED, true, kStatusPaused},    {PLAY_STOPPED, true, kStatusStopped},
   };
   const Skin skin = loadTestSkin();
@@ -114,8 +113,8 @@ TEST(TrackNumber, IndexPlusOneModuloThousandHundredsFirst) {
     int32_t index;
     std::array<int, 3> digits;
   };
-  const Case cases[] = {{1234, {2, 3, 5}}, {-1, {0, 0, 0}}, {0, {0, 0, 1}}, {41, {0, 4, 2}}, {998, {9, 9, 9}},
-                        {999, {0, 0, 0}}};
+  const Case cases[] = {{1234, {2, 3, 5}}, {-1, {0, 0, 0}},  {0, {0, 0, 1}},
+                        {41, {0, 4, 2}},   {998, {9, 9, 9}}, {999, {0, 0, 0}}};
   const Skin skin = loadTestSkin();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
@@ -123,7 +122,8 @@ TEST(TrackNumber, IndexPlusOneModuloThousandHundredsFirst) {
     state.currentIndex = c.index;
     EXPECT_EQ(trackNumberCells(state), c.digits);
     const QImage image = renderView(skin, state);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(cellAt(image, {kTrackDigitX[i], kDigitY}, 8, 12), numberColor(c.digits[i])) << i;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(cellAt(image, {kTrackDigitX[i], kDigitY}, 8, 12), numberColor(c.digits[i])) << i;
   }
 }
 
@@ -232,8 +232,8 @@ TEST(PeakMeter, BarLengthsAndTheSwitch) {
     bool drawPeek;
     int leftPx, rightPx;
   };
-  const Case cases[] = {{0, 0, true, 0, 0},   {50, 100, true, 25, 50}, {100, 50, true, 50, 25},
-                        {250, -5, true, 50, 0}, {3, 1, true, 1, 0},     {80, 80, false, 0, 0}};
+  const Case cases[] = {{0, 0, true, 0, 0},     {50, 100, true, 25, 50}, {100, 50, true, 50, 25},
+                        {250, -5, true, 50, 0}, {3, 1, true, 1, 0},      {80, 80, false, 0, 0}};
   const Skin skin = loadTestSkin();
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.left << "/" << c.right << " draw " << c.drawPeek);
@@ -262,9 +262,12 @@ TEST(PlayOptions, RepeatAndShuffleCells) {
     int repeatCell;  // -1: background
     bool shuffleCell;
   };
-  const Case cases[] = {{0, false, 3, -1, false}, {1, false, 3, kRepeatAllCell, false},
-                        {2, true, 3, kRepeatOneCell, true}, {2, false, 2, kRepeatAllCell, false},
-                        {0, true, 3, -1, true},   {7, false, 3, -1, false}};
+  const Case cases[] = {{0, false, 3, -1, false},
+                        {1, false, 3, kRepeatAllCell, false},
+                        {2, true, 3, kRepeatOneCell, true},
+                        {2, false, 2, kRepeatAllCell, false},
+                        {0, true, 3, -1, true},
+                        {7, false, 3, -1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "repeat " << c.repeat << " shuffle " << c.shuffle << " cells " << c.optionCells);
     const Skin skin = loadTestSkin({QSize(176, 181), 6, c.optionCells});
@@ -282,9 +285,12 @@ TEST(InfoText, DrawnOnlyWhenRateAndChannelsAreKnown) {
     int32_t bitrate, channels, sampleRate;
     const char* text;  // empty: not drawn
   };
-  const Case cases[] = {{128, 2, 44100, "128kbps  STEREO"}, {64, 1, 22050, "64kbps  MONO"},
-                        {320, 6, 48000, "320kbps  STEREO"}, {128, 2, 0, ""},
-                        {128, 0, 44100, ""},                {0, 0, 0, ""}};
+  const Case cases[] = {{128, 2, 44100, "128kbps  STEREO"},
+                        {64, 1, 22050, "64kbps  MONO"},
+                        {320, 6, 48000, "320kbps  STEREO"},
+                        {128, 2, 0, ""},
+                        {128, 0, 44100, ""},
+                        {0, 0, 0, ""}};
   const Skin skin = loadTestSkin();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -497,17 +503,21 @@ TEST(ChangedRegion, OnlyWhatDrawsDifferently) {
       {"peaks while off", [](MainViewState& s) { s.drawPeek = false; }, kPeakRect},
       {"title", [](MainViewState& s) { s.title = QStringLiteral("Other"); }, title},
       {"volume", [](MainViewState& s) { s.volumeShown = true; }, title},
-      {"failure shown", [](MainViewState& s) {
+      {"failure shown",
+       [](MainViewState& s) {
          s.failureShown = true;
          s.failureText = QStringLiteral("no such file");
-       }, title},
+       },
+       title},
       {"failure text while not shown", [](MainViewState& s) { s.failureText = QStringLiteral("x"); }, QRect()},
       {"status", [](MainViewState& s) { s.playState = PLAY_PAUSED; }, kStatusRect},
       {"shuffle", [](MainViewState& s) { s.shuffle = true; }, kPlayOptionsRect},
-      {"info", [](MainViewState& s) {
+      {"info",
+       [](MainViewState& s) {
          s.sampleRate = 44100;
          s.channels = 2;
-       }, kInfoRect},
+       },
+       kInfoRect},
       {"second line", [](MainViewState& s) { s.secondLine = QStringLiteral("x"); }, secondLineRect(kScreenWidth)},
   };
   for (const Case& c : cases) {

@@ -5,10 +5,10 @@
 #include <functional>
 #include <sstream>
 
+#include "commands/command_table.h"
 #include "platform/wave_device.h"
 #include "tests/support/scripted_http_server.h"
 #include "tests/ui/window_harness.h"
-#include "commands/command_table.h"
 #include "ui/hot_keys.h"
 #include "ui/playlist_list_view.h"
 
@@ -87,15 +87,17 @@ TEST_P(TrackEndTest, ATrackEndStartsTheNextAndTheLastEndFollowsRepeat) {
   ASSERT_TRUE(window_->playlist().seekTo(19700));
   ASSERT_TRUE(waitFor([&] {
     return current() == c.current && state() == c.state && mapGetPosition(window_->engine()) < 10000;
-  })) << "current " << current() << ", state " << state();
+  })) << "current "
+      << current() << ", state " << state();
   EXPECT_EQ(window_->viewState().currentIndex, c.current);
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, TrackEndTest,
-                         ::testing::Values(TrackEndCase{"RepeatNoneOpensTheFirstStopped", commands::kCmdRepeatNone, 0, PLAY_STOPPED},
-                                           TrackEndCase{"RepeatAllPlaysTheFirst", commands::kCmdRepeatAll, 0, PLAY_PLAYING},
-                                           TrackEndCase{"RepeatOnePlaysItAgain", commands::kCmdRepeatOne, 1, PLAY_PLAYING}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Window, TrackEndTest,
+    ::testing::Values(TrackEndCase{"RepeatNoneOpensTheFirstStopped", commands::kCmdRepeatNone, 0, PLAY_STOPPED},
+                      TrackEndCase{"RepeatAllPlaysTheFirst", commands::kCmdRepeatAll, 0, PLAY_PLAYING},
+                      TrackEndCase{"RepeatOnePlaysItAgain", commands::kCmdRepeatOne, 1, PLAY_PLAYING}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, CloseSavesAndTheNextStartResumesTheSameEntryAndPosition) {
   setStored("Resume", 1);
@@ -256,13 +258,12 @@ TEST(VolumeStep, TwoPercentPlusOneTruncatedAndBounded) {
     int32_t expected;
   };
   const Case cases[] = {
-      {0, true, 1311},          // 0 + 1 + 1310.7
-      {1311, true, 2622},       // 2622.7
-      {65535, true, 65535},     // bounded above
-      {65000, true, 65535},
-      {1311, false, 1},         // 1312 - 1310.7 = 1.3
-      {0, false, 0},            // -1309.7 bounded below
-      {32768, false, 31458},    // 31458.3
+      {0, true, 1311},                          // 0 + 1 + 1310.7
+      {1311, true, 2622},                       // 2622.7
+      {65535, true, 65535},                     // bounded above
+      {65000, true, 65535},  {1311, false, 1},  // 1312 - 1310.7 = 1.3
+      {0, false, 0},                            // -1309.7 bounded below
+      {32768, false, 31458},                    // 31458.3
   };
   for (const Case& c : cases) EXPECT_EQ(ui::steppedVolume(c.channel, c.up), c.expected) << c.channel;
   EXPECT_EQ(ui::volumePercent(0xFFFFFFFF), 100);

@@ -38,8 +38,10 @@ TEST(PhoneWindow, ZoomedViewKeepsPixelsSharpAndInPlace) {
     const QImage shot = window.mainView()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shot.size(), QSize(176 * zoom, 181 * zoom));
     for (int x = 4 * zoom; x < 8 * zoom; ++x) {
-      const QRgb expected = x < 5 * zoom ? qRgb(255, 255, 255) : x < 6 * zoom ? qRgb(255, 0, 0)
-                            : x < 7 * zoom ? qRgb(0, 0, 255) : qRgb(255, 255, 255);
+      const QRgb expected = x < 5 * zoom   ? qRgb(255, 255, 255)
+                            : x < 6 * zoom ? qRgb(255, 0, 0)
+                            : x < 7 * zoom ? qRgb(0, 0, 255)
+                                           : qRgb(255, 255, 255);
       for (int y = 7 * zoom; y < 8 * zoom; ++y) EXPECT_EQ(shot.pixel(x, y), expected) << "zoom " << zoom << " x " << x;
       EXPECT_EQ(shot.pixel(x, 8 * zoom), qRgb(255, 255, 255)) << "below the bitmap, zoom " << zoom;
     }

@@ -11,9 +11,10 @@ using Args = std::vector<std::string>;
 TEST(ProgramOptions, ReadsEveryOption) {
   ProgramOptions o;
   std::string error;
-  ASSERT_TRUE(parseProgramOptions({"--screen", "240x320", "--zoom=3", "--screenshot-every", "0.5", "--screenshot-dir",
-                                   "/tmp/shots", "--screenshot", "/tmp/one.png", "--quit-after", "2", "/a.mp3", "b c.ogg"},
-                                  o, error))
+  ASSERT_TRUE(
+      parseProgramOptions({"--screen", "240x320", "--zoom=3", "--screenshot-every", "0.5", "--screenshot-dir",
+                           "/tmp/shots", "--screenshot", "/tmp/one.png", "--quit-after", "2", "/a.mp3", "b c.ogg"},
+                          o, error))
       << error;
   EXPECT_EQ(o.screen, QSize(240, 320));
   EXPECT_EQ(o.zoom, 3);
@@ -80,8 +81,8 @@ TEST(ProgramOptions, DefaultZoomFitsEightyPercentOfTheDesktop) {
       {220, 1440, 5},  // 1152 / 220
       {220, 825, 3},   // exactly 660 fits
       {220, 824, 2},
-      {220, 200, 1},   // never below 1
-      {220, 0, 1},     // no screen known
+      {220, 200, 1},  // never below 1
+      {220, 0, 1},    // no screen known
       {220, 100000, kMaxZoom},
       {320, 1080, 2},
   };

@@ -7,8 +7,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocalSocket>
-#include <QtEndian>
 #include <QTest>
+#include <QtEndian>
 #include <cstring>
 
 #include "commands/command_table.h"
@@ -81,9 +81,7 @@ TEST(SingleInstanceFrames, AnUnfinishedFrameWaitsForTheRest) {
 // of the user is reached.
 class SingleInstanceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    name_ = QString::fromStdString(test::freshFolder("si") + "/Lyrics Player-test");
-  }
+  void SetUp() override { name_ = QString::fromStdString(test::freshFolder("si") + "/Lyrics Player-test"); }
   QString name_;
 };
 

@@ -69,7 +69,9 @@ QByteArray bmpHeader(int32_t width, int32_t height) {
   return bytes;
 }
 
-QImage builtin(const char* resource) { return QImage(QString::fromLatin1(resource)).convertToFormat(QImage::Format_RGB32); }
+QImage builtin(const char* resource) {
+  return QImage(QString::fromLatin1(resource)).convertToFormat(QImage::Format_RGB32);
+}
 
 bool sameStrip(const ImageStrip* strip, const ImageStrip& expected) {
   if (strip == nullptr || strip->cellCount() != expected.cellCount()) return false;
@@ -142,8 +144,10 @@ TEST(BuiltinSkin, BitmapsHaveTheirSizesAndDistinctDrawnCells) {
       for (int y = 0; y < cell.height(); ++y)
         for (int x = 0; x < cell.width(); ++x) opaque += qAlpha(cell.pixel(x, y)) == 255;
       EXPECT_GT(opaque, 0) << "strip " << expected.index << " cell " << i << " draws something";
-      EXPECT_LT(opaque, cell.width() * cell.height()) << "strip " << expected.index << " cell " << i << " has a transparent part";
-      for (int j = 0; j < i; ++j) EXPECT_NE(cell, strip->cell(j)) << "strip " << expected.index << " cells " << j << ", " << i;
+      EXPECT_LT(opaque, cell.width() * cell.height())
+          << "strip " << expected.index << " cell " << i << " has a transparent part";
+      for (int j = 0; j < i; ++j)
+        EXPECT_NE(cell, strip->cell(j)) << "strip " << expected.index << " cells " << j << ", " << i;
     }
   }
   for (const int absent : {-1, 1, 2, 3, 6, 7, 8, 100}) EXPECT_EQ(skin.strip(absent), nullptr) << absent;
@@ -211,19 +215,24 @@ TEST_F(SkinFolder, AnUnusableBitmapFallsBackForThatItemAlone) {
   const struct {
     std::string key;
     std::string file;
-  } items[] = {{"Background", "plain.bmp"}, {"Number", "number.bmp"}, {"Status", "status.bmp"}, {"PlayOption", "playoption.bmp"}};
+  } items[] = {{"Background", "plain.bmp"},
+               {"Number", "number.bmp"},
+               {"Status", "status.bmp"},
+               {"PlayOption", "playoption.bmp"}};
   const ImageStrip number(numberedCells(2, 8, 12), 8, 12), status(numberedCells(2, 23, 23), 23, 23),
       playOption(numberedCells(2, 10, 7), 10, 7);
   for (const auto& broken : items) {
     for (const char* file : unusable) {
       SCOPED_TRACE(broken.key + "=" + file);
       std::vector<std::string> lines;
-      for (const auto& item : items) lines.push_back(item.key + "=" + (&item == &broken ? std::string(file) : item.file));
+      for (const auto& item : items)
+        lines.push_back(item.key + "=" + (&item == &broken ? std::string(file) : item.file));
       const Skin skin = load(lines);
       EXPECT_EQ(skin.background(), broken.key == "Background" ? builtin(kBuiltinBackground) : solid(12, 12, Qt::green));
       EXPECT_TRUE(sameStrip(skin.strip(kNumberStrip), broken.key == "Number" ? builtinNumber() : number));
       EXPECT_TRUE(sameStrip(skin.strip(kStatusStrip), broken.key == "Status" ? builtinStatus() : status));
-      EXPECT_TRUE(sameStrip(skin.strip(kPlayOptionStrip), broken.key == "PlayOption" ? builtinPlayOption() : playOption));
+      EXPECT_TRUE(
+          sameStrip(skin.strip(kPlayOptionStrip), broken.key == "PlayOption" ? builtinPlayOption() : playOption));
     }
   }
 }
@@ -236,7 +245,8 @@ TEST_F(SkinFolder, HugeHeaderIsRefusedBeforeAnyPixelMemoryIsTaken) {
     writeFile(folder_ + "/claims.bmp", bmpHeader(size.width(), size.height()).toStdString());
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
-    const Skin skin = load({"Background=claims.bmp", "Number=claims.bmp", "Status=claims.bmp", "PlayOption=claims.bmp"});
+    const Skin skin =
+        load({"Background=claims.bmp", "Number=claims.bmp", "Status=claims.bmp", "PlayOption=claims.bmp"});
     getrusage(RUSAGE_SELF, &after);
     EXPECT_EQ(skin.background(), builtin(kBuiltinBackground)) << size.width();
     EXPECT_TRUE(sameStrip(skin.strip(kNumberStrip), builtinNumber()));
@@ -253,12 +263,8 @@ TEST_F(SkinFolder, BitmapsLargerThanTheLimitAreRefused) {
     QSize size;
     bool taken;
   } cases[] = {
-      {"Background", {4096, 1}, true},
-      {"Background", {4097, 1}, false},
-      {"Background", {1, 4097}, false},
-      {"Number", {4096, 12}, true},
-      {"Number", {4097, 12}, false},
-      {"Status", {23, 1025}, false},
+      {"Background", {4096, 1}, true}, {"Background", {4097, 1}, false}, {"Background", {1, 4097}, false},
+      {"Number", {4096, 12}, true},    {"Number", {4097, 12}, false},    {"Status", {23, 1025}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.size.width()) + "x" + std::to_string(c.size.height()));
@@ -283,7 +289,8 @@ TEST_F(SkinFolder, TruncatedBitmapKeepsWhatItHoldsAndTheRestIsBlack) {
   writeFile(folder_ + "/cut.bmp", bytes.substr(0, 54 + 3 * 8 * 3));
   const Skin skin = load({"Background=cut.bmp"});
   ASSERT_EQ(skin.background().size(), QSize(8, 8));
-  for (int y = 0; y < 8; ++y) EXPECT_EQ(skin.background().pixelColor(3, y), y >= 5 ? QColor(Qt::red) : QColor(Qt::black)) << y;
+  for (int y = 0; y < 8; ++y)
+    EXPECT_EQ(skin.background().pixelColor(3, y), y >= 5 ? QColor(Qt::red) : QColor(Qt::black)) << y;
 }
 
 TEST_F(SkinFolder, AFifoIsNotReadAsABitmap) {
@@ -355,12 +362,12 @@ TEST_F(SkinFolder, ColorValues) {
 TEST_F(SkinFolder, PanelAndListColorsMapToTheirKeys) {
   std::vector<std::string> lines;
   for (size_t i = 0; i < skinfile::kSkinColorCount; ++i)
-    lines.push_back(std::string(skinfile::skinColorKeyName(static_cast<SkinColorKey>(i))) + "=" + std::to_string(i + 1) +
-                    "," + std::to_string(10 * i) + ",7");
+    lines.push_back(std::string(skinfile::skinColorKeyName(static_cast<SkinColorKey>(i))) + "=" +
+                    std::to_string(i + 1) + "," + std::to_string(10 * i) + ",7");
   const Skin skin = load(lines);
   const char* panel[] = {"DispColor", "InfoColor", "TitleColor", "SeekColor", "PeekColorL", "PeekColorR"};
-  const char* list[] = {"PlaylistBackColor", "PlaylistTextColor", "LyricsHighLightColor", "LyricsColor", "BMarkColor",
-                        "BMarkBackColor"};
+  const char* list[] = {"PlaylistBackColor", "PlaylistTextColor", "LyricsHighLightColor",
+                        "LyricsColor",       "BMarkColor",        "BMarkBackColor"};
   auto expectedFor = [](const char* name) {
     for (size_t i = 0; i < skinfile::kSkinColorCount; ++i)
       if (skinfile::skinColorKeyName(static_cast<SkinColorKey>(i)) == name)
@@ -378,8 +385,8 @@ TEST_F(SkinFolder, PanelAndListColorsMapToTheirKeys) {
 }
 
 TEST_F(SkinFolder, ReleaseAndReloadResetColorsAndFlags) {
-  const std::vector<std::string> custom = {"Background=plain.bmp", "Number=number.bmp", "Disp=1", "Playlist=0",
-                                           "InfoColor=1,2,3", "BMarkColor=4,5,6"};
+  const std::vector<std::string> custom = {"Background=plain.bmp", "Number=number.bmp", "Disp=1",
+                                           "Playlist=0",           "InfoColor=1,2,3",   "BMarkColor=4,5,6"};
   Skin skin;
   skin.loadSkin(writeSkin(folder_, custom), 176, 220);
   ASSERT_TRUE(skin.displayPanel());

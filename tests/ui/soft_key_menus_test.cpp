@@ -9,9 +9,9 @@
 #include <string>
 
 #include "command_recorder.h"
+#include "commands/command_table.h"
 #include "lyrics/lyrics_timeline.h"
 #include "ui/command_dispatch.h"
-#include "commands/command_table.h"
 #include "ui/hot_keys.h"
 
 namespace cadenzo::ui {
@@ -58,8 +58,7 @@ std::string describe(const QMenu* menu) {
 
 class SoftKeyMenusTest : public ::testing::Test {
  protected:
-  SoftKeyMenusTest()
-      : menus(queries, {[this](int id) { chosen.push_back(id); }, [this] { ++opened; }}, &window) {}
+  SoftKeyMenusTest() : menus(queries, {[this](int id) { chosen.push_back(id); }, [this] { ++opened; }}, &window) {}
 
   // Opens and closes a popup as the soft key does.
   void openAndClose(QMenu* menu) {
@@ -89,14 +88,36 @@ TEST_F(SoftKeyMenusTest, EachItemSendsItsCommandAndEveryCommandRuns) {
   const struct {
     const char* text;
     int id;
-  } items[] = {{"Open File", 40018}, {"Add", 40002}, {"Up", 40053}, {"Down", 40052}, {"Delete", 40051},
-               {"Delete All", 40063}, {"Save PlayList...", 40001}, {"Play/Pause", 40027}, {"Stop", 40036},
-               {"Previous", 40037}, {"Next", 40038}, {"Rew", 40074}, {"FF", 40075}, {"Repeat None", 40054},
-               {"Repeat All", 40055}, {"Repeat One", 40056}, {"Shuffle", 40017}, {"Playlist", 40077},
-               {"Playlist and Lyrics", 40101}, {"Lyrics", 40078}, {"Lyrics and Comparison", 40097},
-               {"One Sentence", 40196}, {"Multi-Sentence", 40197}, {"Forward 0.5s", 40223},
-               {"Backward 0.5s", 40222}, {"Mark A-B", 40203}, {"Mark Sentence", 40253}, {"Mapping...", 40198},
-               {"About...", 40003}, {"Quit", 40004}};
+  } items[] = {{"Open File", 40018},
+               {"Add", 40002},
+               {"Up", 40053},
+               {"Down", 40052},
+               {"Delete", 40051},
+               {"Delete All", 40063},
+               {"Save PlayList...", 40001},
+               {"Play/Pause", 40027},
+               {"Stop", 40036},
+               {"Previous", 40037},
+               {"Next", 40038},
+               {"Rew", 40074},
+               {"FF", 40075},
+               {"Repeat None", 40054},
+               {"Repeat All", 40055},
+               {"Repeat One", 40056},
+               {"Shuffle", 40017},
+               {"Playlist", 40077},
+               {"Playlist and Lyrics", 40101},
+               {"Lyrics", 40078},
+               {"Lyrics and Comparison", 40097},
+               {"One Sentence", 40196},
+               {"Multi-Sentence", 40197},
+               {"Forward 0.5s", 40223},
+               {"Backward 0.5s", 40222},
+               {"Mark A-B", 40203},
+               {"Mark Sentence", 40253},
+               {"Mapping...", 40198},
+               {"About...", 40003},
+               {"Quit", 40004}};
   for (const auto& item : items) {
     chosen.clear();
     QAction* action = menus.action(item.id);

@@ -28,7 +28,8 @@ TEST(ViewFonts, InfoFontFitsItsBoxInASansFace) {
   EXPECT_LE(metrics.height(), kInfoFontHeight);
   EXPECT_GE(metrics.height(), kInfoFontHeight - 2);
   const QString family = QFontInfo(font).family();
-  EXPECT_TRUE(!family.contains(QStringLiteral("Serif")) || family.contains(QStringLiteral("Sans"))) << qPrintable(family);
+  EXPECT_TRUE(!family.contains(QStringLiteral("Serif")) || family.contains(QStringLiteral("Sans")))
+      << qPrintable(family);
   // The line "128kbps  STEREO" fits the 120-pixel box.
   EXPECT_LT(metrics.horizontalAdvance(QStringLiteral("1411kbps  STEREO")), 120);
 }

@@ -70,14 +70,20 @@ inline std::string writeTestSkin(const TestSkinOptions& options = {}) {
   save("status.bmp", cellsImage(options.statusCells, 23, 23, statusColor));
   save("option.bmp", cellsImage(options.optionCells, 10, 7, optionColor));
   const std::vector<std::pair<const char*, QColor>> colors = {
-      {"DispColor", kDispColor},          {"InfoColor", kInfoColor},
-      {"TitleColor", kTitleColor},        {"SeekColor", kSeekColor},
-      {"PeekColorL", kPeekLColor},        {"PeekColorR", kPeekRColor},
-      {"LyricsHighLightColor", kHighLightColor}, {"LyricsColor", kLyricsColor},
-      {"BMarkColor", kBMarkColor},        {"BMarkBackColor", kBMarkBackColor},
+      {"DispColor", kDispColor},
+      {"InfoColor", kInfoColor},
+      {"TitleColor", kTitleColor},
+      {"SeekColor", kSeekColor},
+      {"PeekColorL", kPeekLColor},
+      {"PeekColorR", kPeekRColor},
+      {"LyricsHighLightColor", kHighLightColor},
+      {"LyricsColor", kLyricsColor},
+      {"BMarkColor", kBMarkColor},
+      {"BMarkBackColor", kBMarkBackColor},
   };
-  std::string text = "[Cadenzo Skin SmartPhone]\r\nBackground=back.bmp\r\nNumber=number.bmp\r\n"
-                     "Status=status.bmp\r\nPlayOption=option.bmp\r\n";
+  std::string text =
+      "[Cadenzo Skin SmartPhone]\r\nBackground=back.bmp\r\nNumber=number.bmp\r\n"
+      "Status=status.bmp\r\nPlayOption=option.bmp\r\n";
   text += std::string("Disp=") + (options.displayPanel ? "1" : "0") + "\r\n";
   for (const auto& [key, color] : colors) text += std::string(key) + "=" + rgb(color) + "\r\n";
   const std::string path = folder + "/test.osk";
