@@ -7,6 +7,7 @@
 
 #include "cadenzo/map.h"
 #include "commands/command_table.h"
+#include "commands/player_modes.h"
 #include "lyrics/lyrics_lookup.h"
 
 namespace cadenzo::lyrics {
@@ -49,13 +50,13 @@ void LyricsTimeline::tick() {
   // on a whole second that the previous tick also saw; any other position is
   // looked up again at every tick.
   if (player_.state() != PLAY_STOPPED && positionSeconds != static_cast<double>(lastTickSecond_)) {
-    if (showMode_ != 0) {
-      const bool found =
-          sentenceMode_ != 0 ? findLineWindow(store_, positionSeconds) : findCurrentLine(store_, positionSeconds);
+    if (showMode_ != commands::kShowPlaylist) {
+      const bool found = sentenceMode_ != commands::kOneSentence ? findLineWindow(store_, positionSeconds)
+                                                                 : findCurrentLine(store_, positionSeconds);
       if (found) {
         currentTiming_ = findCurrentTiming(store_, positionSeconds);
         listener_.lyricsPaneChanged();
-        if (showMode_ == 3) listener_.comparisonPaneChanged();
+        if (showMode_ == commands::kShowLyricsAndComparison) listener_.comparisonPaneChanged();
       }
     }
     // The range ends at B's whole second, so a B of 13.9 s repeats from 13.0 s on.
@@ -71,15 +72,18 @@ void LyricsTimeline::tick() {
 
 bool LyricsTimeline::command(int id) {
   switch (id) {
-    case commands::kCmdShowPlaylist: setShowMode(0); return true;
-    case commands::kCmdShowPlaylistAndLyrics: setShowMode(1); return true;
-    case commands::kCmdShowLyrics: setShowMode(2); return true;
-    case commands::kCmdShowLyricsAndComparison: setShowMode(3); return true;
+    case commands::kCmdShowPlaylist: setShowMode(commands::kShowPlaylist); return true;
+    case commands::kCmdShowPlaylistAndLyrics: setShowMode(commands::kShowPlaylistAndLyrics); return true;
+    case commands::kCmdShowLyrics: setShowMode(commands::kShowLyrics); return true;
+    case commands::kCmdShowLyricsAndComparison: setShowMode(commands::kShowLyricsAndComparison); return true;
     case commands::kCmdLyricsModeStep:
-      setShowMode(showMode_ >= 0 && showMode_ < 3 ? showMode_ + 1 : showMode_ == 3 ? 0 : 1);
+      // An unknown stored mode steps to the second one, as from the first.
+      setShowMode(showMode_ >= commands::kShowPlaylist && showMode_ < commands::kShowLyricsAndComparison ? showMode_ + 1
+                  : showMode_ == commands::kShowLyricsAndComparison ? commands::kShowPlaylist
+                                                                    : commands::kShowPlaylistAndLyrics);
       return true;
-    case commands::kCmdOneSentence: sentenceMode_ = 0; return true;
-    case commands::kCmdMultiSentence: sentenceMode_ = 2; return true;
+    case commands::kCmdOneSentence: sentenceMode_ = commands::kOneSentence; return true;
+    case commands::kCmdMultiSentence: sentenceMode_ = commands::kMultiSentence; return true;
     case commands::kCmdLyricsForward: store_.shiftLyricTimes(-0.5); return true;
     case commands::kCmdLyricsBackward: store_.shiftLyricTimes(0.5); return true;
     case commands::kCmdMarkAB: markAB(); return true;
@@ -90,12 +94,12 @@ bool LyricsTimeline::command(int id) {
 
 bool LyricsTimeline::isChecked(int commandId) const {
   switch (commandId) {
-    case commands::kCmdShowPlaylist: return showMode_ == 0;
-    case commands::kCmdShowPlaylistAndLyrics: return showMode_ == 1;
-    case commands::kCmdShowLyrics: return showMode_ == 2;
-    case commands::kCmdShowLyricsAndComparison: return showMode_ == 3;
-    case commands::kCmdOneSentence: return sentenceMode_ == 0;
-    case commands::kCmdMultiSentence: return sentenceMode_ != 0;  // the tick treats any non-zero value as multi
+    case commands::kCmdShowPlaylist: return showMode_ == commands::kShowPlaylist;
+    case commands::kCmdShowPlaylistAndLyrics: return showMode_ == commands::kShowPlaylistAndLyrics;
+    case commands::kCmdShowLyrics: return showMode_ == commands::kShowLyrics;
+    case commands::kCmdShowLyricsAndComparison: return showMode_ == commands::kShowLyricsAndComparison;
+    case commands::kCmdOneSentence: return sentenceMode_ == commands::kOneSentence;
+    case commands::kCmdMultiSentence: return sentenceMode_ != commands::kOneSentence;
     default: return false;
   }
 }

@@ -1,5 +1,5 @@
 // The lyrics timeline of the main window: drives the current line from the
-// player's position (timer 1), owns the display settings and the A-B repeat
+// player's position (the lyrics tick), owns the display settings and the A-B repeat
 // range, and tells the window what to redraw. User interface thread only; no
 // field is shared with another thread. The tick is the only writer of the
 // store's window.
@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "commands/player_modes.h"
 #include "lyrics/lyrics_store.h"
 #include "lyrics/player_control.h"
 
@@ -31,8 +32,8 @@ class LyricsTimeline {
  public:
   static constexpr int32_t kUnsetMs = -1;
   static constexpr int32_t kForceRedisplay = -1000;  // never equal to a position's seconds
-  static constexpr int32_t kDefaultShowMode = 0;
-  static constexpr int32_t kDefaultSentenceMode = 2;
+  static constexpr int32_t kDefaultShowMode = commands::kShowPlaylist;
+  static constexpr int32_t kDefaultSentenceMode = commands::kMultiSentence;
   static constexpr int32_t kDefaultSeekBarWidthPx = 112;
   static constexpr int32_t kMarkMinDistanceMs = 2000;
 
@@ -45,7 +46,7 @@ class LyricsTimeline {
   // The next tick looks the lines up even if the position has not moved.
   void forceRedisplay() { lastTickSecond_ = kForceRedisplay; }
 
-  // Timer 1, every 333 ms.
+  // The lyrics tick, every 333 ms.
   void tick();
   // Handles the lyrics commands (display and sentence modes, timing, marks); false for any other.
   bool command(int id);
@@ -79,8 +80,8 @@ class LyricsTimeline {
   LyricsStore& store_;
   PlayerControl& player_;
   TimelineListener& listener_;
-  int32_t showMode_ = kDefaultShowMode;          // "ShowMode" 0..3
-  int32_t sentenceMode_ = kDefaultSentenceMode;  // "SentenceMode" 0 or 2
+  int32_t showMode_ = kDefaultShowMode;          // commands::ShowMode
+  int32_t sentenceMode_ = kDefaultSentenceMode;  // commands::SentenceMode
   int32_t seekBarWidthPx_ = kDefaultSeekBarWidthPx;
   int32_t pointAMs_ = kUnsetMs;
   int32_t pointBMs_ = kUnsetMs;

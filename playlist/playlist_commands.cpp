@@ -1,5 +1,6 @@
 // The player window's playlist commands and its reaction to the player's
 // state messages.
+#include "commands/player_modes.h"
 #include "playlist/playlist_model.h"
 
 namespace cadenzo::playlist {
@@ -77,7 +78,7 @@ void PlaylistModel::handleStateMessage(int32_t state, bool failed) {
 
 void PlaylistModel::endOfTrack(bool failed) {
   stopPlayback();
-  if (settings_.repeat == 2) {
+  if (settings_.repeat == commands::kRepeatOne) {
     if (failed) {
       closePlayback();
       openEntry(currentIndex_);

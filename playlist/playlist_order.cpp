@@ -2,6 +2,7 @@
 // and the commands that change those settings.
 #include <algorithm>
 
+#include "commands/player_modes.h"
 #include "platform/sync.h"
 #include "playlist/playlist_model.h"
 
@@ -24,7 +25,7 @@ int32_t PlaylistModel::pickUnplayed() {
 
 int32_t PlaylistModel::nextIndex(bool autoAdvance, bool failed) {
   if (entryAt(currentIndex_) == nullptr) return -1;
-  const bool stopAtEnd = failed || (autoAdvance && settings_.repeat == 0);
+  const bool stopAtEnd = failed || (autoAdvance && settings_.repeat == commands::kRepeatNone);
   if (settings_.shuffle == 0) {
     if (currentIndex_ < getEntryCount() - 1) return currentIndex_ + 1;
     return stopAtEnd ? -1 : 0;
@@ -44,12 +45,14 @@ int32_t PlaylistModel::previousIndex() const {
 }
 
 void PlaylistModel::cycleRepeat() {
-  settings_.repeat = settings_.repeat >= 0 && settings_.repeat < 2 ? settings_.repeat + 1 : 0;
+  settings_.repeat = settings_.repeat >= commands::kRepeatNone && settings_.repeat < commands::kRepeatOne
+                         ? settings_.repeat + 1
+                         : commands::kRepeatNone;
   host_->playOptionsChanged();
 }
 
 void PlaylistModel::setRepeat(int32_t repeat) {
-  if (repeat < 0 || repeat > 2) return;
+  if (repeat < commands::kRepeatNone || repeat > commands::kRepeatOne) return;
   settings_.repeat = repeat;
   host_->playOptionsChanged();
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "cadenzo/map.h"
+#include "commands/player_modes.h"
 #include "platform/registry.h"
 #include "settings/bookmark_slots.h"
 #include "settings/key_mapping.h"
@@ -79,10 +80,10 @@ class Settings {
   int32_t bassBoost = 0;                                                    // 0..20
 
   // Window, playlist and behaviour.
-  int32_t windowTopMost = 0;  // "Window Top Most"; kept, not used
-  int32_t windowLeft = 0;     // "Window Left"; default (screen width - 238) / 2
-  int32_t windowTop = 0;      // "Window Top"; default (screen height - 80) / 2
-  int32_t repeat = 0;         // 0 none, 1 all, 2 one
+  int32_t windowTopMost = 0;               // "Window Top Most"; kept, not used
+  int32_t windowLeft = 0;                  // "Window Left"; default (screen width - 238) / 2
+  int32_t windowTop = 0;                   // "Window Top"; default (screen height - 80) / 2
+  int32_t repeat = commands::kRepeatNone;  // commands::RepeatMode
   int32_t shuffle = 0;
   int32_t drawPeek = 1;
   int32_t timeReverse = 0;
@@ -132,8 +133,8 @@ class Settings {
   int32_t dispAutoOn = 0;
   int32_t dispEnableBattery = 0;
   int32_t alwaysTurnOnBackLight = 1;
-  int32_t showMode = 0;
-  int32_t sentenceMode = 2;
+  int32_t showMode = commands::kShowPlaylist;
+  int32_t sentenceMode = commands::kMultiSentence;
   std::string presetName;
   int32_t isStartPlayTimer = 0;
   SystemTime startPlayTimer;  // only hour, minute and second count

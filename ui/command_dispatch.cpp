@@ -1,6 +1,7 @@
 #include "ui/command_dispatch.h"
 
 #include "commands/command_table.h"
+#include "commands/player_modes.h"
 
 namespace cadenzo::ui {
 
@@ -23,9 +24,9 @@ bool dispatchCommand(int id, PlayerCommands& player) {
     case kCmdRewind: player.rewind(); return true;
     case kCmdFastForward: player.fastForward(); return true;
     case kCmdRepeat: player.cycleRepeat(); return true;
-    case kCmdRepeatNone: player.setRepeat(0); return true;
-    case kCmdRepeatAll: player.setRepeat(1); return true;
-    case kCmdRepeatOne: player.setRepeat(2); return true;
+    case kCmdRepeatNone: player.setRepeat(commands::kRepeatNone); return true;
+    case kCmdRepeatAll: player.setRepeat(commands::kRepeatAll); return true;
+    case kCmdRepeatOne: player.setRepeat(commands::kRepeatOne); return true;
     case kCmdShuffle: player.toggleShuffle(); return true;
     case kCmdVolumeUp: player.changeVolume(true); return true;
     case kCmdVolumeDown: player.changeVolume(false); return true;

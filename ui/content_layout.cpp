@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "commands/player_modes.h"
 #include "ui/main_view_geometry.h"
 
 namespace cadenzo::ui {
@@ -28,19 +29,19 @@ ContentLayout contentLayout(int screenWidth, int screenHeight, int menuHeight, i
   layout.lyricsPane = QRect(kChildX, y, width, height(halfA - 1));
   layout.comparisonPane = QRect(kChildX, halfA + 66, width, height(halfA - 1));
   switch (showMode) {
-    case 1:
+    case commands::kShowPlaylistAndLyrics:
       layout.playlist.setHeight(kShortPlaylistHeight);
       layout.playlistShown = true;
       layout.lyricsPane = QRect(kChildX, kPaneBelowShortPlaylistY, width, height(screenHeight - menuHeight - 137));
       layout.lyricsShown = true;
       layout.paneHeight = height(screenHeight - menuHeight - 137);
       break;
-    case 2:
+    case commands::kShowLyrics:
       layout.lyricsPane = QRect(kChildX, y, width, height(a));
       layout.lyricsShown = true;
       layout.paneHeight = height(a);
       break;
-    case 3:
+    case commands::kShowLyricsAndComparison:
       layout.lyricsShown = true;
       layout.comparisonShown = true;
       layout.paneHeight = height(halfA);

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "commands/player_modes.h"
 #include "ui/skin.h"
 #include "ui/text_drawing.h"
 
@@ -31,7 +32,7 @@ std::vector<PaneLine> layoutPaneLines(const lyrics::LyricWindow& window, const L
   const int paneHeight = params.size.height();
   if (window.line[0] == nullptr) return lines;
 
-  if (params.sentenceMode == 0) {
+  if (params.sentenceMode == commands::kOneSentence) {
     if (!paneText(window.line[0], params.text).isEmpty())
       lines.push_back({0, QRect(0, 0, paneWidth, paneHeight), false});
     return lines;

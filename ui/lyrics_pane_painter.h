@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "commands/player_modes.h"
 #include "lyrics/lyrics_store.h"
 
 class QPainter;
@@ -28,9 +29,10 @@ inline constexpr const char* kWelcomeMessage = "Welcome To Cadenzo";            
 struct LyricsPaneParams {
   QSize size;  // W − 11 × P
   PaneText text = PaneText::Lyric;
-  int32_t sentenceMode = 2;  // "SentenceMode": 0 the current line only, otherwise up to six lines
-  int32_t lyricsAlign = 1;   // "LyricsAlign": 0 left, 1 centre, 2 right
-  bool playing = false;      // the player is playing (chooses the message while nothing is loaded)
+  int32_t sentenceMode =
+      commands::kMultiSentence;  // "SentenceMode": 0 the current line only, otherwise up to six lines
+  int32_t lyricsAlign = 1;       // "LyricsAlign": 0 left, 1 centre, 2 right
+  bool playing = false;          // the player is playing (chooses the message while nothing is loaded)
 };
 
 // One line of the pane as drawn: the window slot, where its wrapped text

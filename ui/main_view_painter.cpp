@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "commands/player_modes.h"
 #include "ui/main_view_elements.h"
 #include "ui/main_view_geometry.h"
 #include "ui/skin.h"
@@ -57,8 +58,10 @@ void drawSeekBar(QPainter& painter, const MainViewState& state, const Skin& skin
 void drawPlayOptions(QPainter& painter, const MainViewState& state, const Skin& skin) {
   const ImageStrip* strip = skin.strip(kPlayOptionStrip);
   if (strip == nullptr) return;
-  if (state.repeat == 1) strip->draw(painter, kRepeatCellPos.x(), kRepeatCellPos.y(), kRepeatAllCell);
-  if (state.repeat == 2) strip->draw(painter, kRepeatCellPos.x(), kRepeatCellPos.y(), repeatOneCell(*strip));
+  if (state.repeat == commands::kRepeatAll)
+    strip->draw(painter, kRepeatCellPos.x(), kRepeatCellPos.y(), kRepeatAllCell);
+  if (state.repeat == commands::kRepeatOne)
+    strip->draw(painter, kRepeatCellPos.x(), kRepeatCellPos.y(), repeatOneCell(*strip));
   if (state.shuffle) strip->draw(painter, kShuffleCellPos.x(), kShuffleCellPos.y(), kShuffleCell);
 }
 

@@ -55,7 +55,7 @@ class MainViewPainter {
   // afterwards the window asks takeTimerRestart() of both.
   void paint(QPainter& painter, const QRect& invalid, const MainViewState& state, const Skin& skin);
 
-  // Timer 5 drives the title's marquee, timer 6 the second line's.
+  // The title timer drives the title's marquee, the second-line timer the second line's.
   Marquee& titleMarquee() { return titleMarquee_; }
   Marquee& secondLineMarquee() { return secondLineMarquee_; }
 

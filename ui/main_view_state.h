@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include "commands/player_modes.h"
 
 namespace cadenzo::ui {
 
@@ -20,7 +21,7 @@ struct MainViewState {
   bool repeatActive = false;
   int32_t markerA = 0;
   int32_t markerB = 0;
-  int32_t repeat = 0;  // "Repeat" 0 none, 1 all, 2 one
+  int32_t repeat = commands::kRepeatNone;  // commands::RepeatMode
   bool shuffle = false;
   bool drawPeek = true;  // "DrawPeek"
   int32_t peakLeft = 0;  // percent, from WM_MAP_LEVELS

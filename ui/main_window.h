@@ -46,11 +46,11 @@ inline constexpr char kOpenFilesFilter[] =
 inline constexpr char kSavePlaylistFilter[] = "Playlist (*.m3u;*.pls)";
 
 // Timer periods, ms.
-inline constexpr int kLyricsTickMs = 333;     // timer 1
-inline constexpr int kVolumeShownMs = 3000;   // timer 3, one-shot
-inline constexpr int kFailureShownMs = 3000;  // one-shot, like timer 3
-inline constexpr int kVolumePollMs = 2000;    // timer 4
-inline constexpr int kStartingPollMs = 250;   // timer 7
+inline constexpr int kLyricsTickMs = 333;     // the lyrics tick
+inline constexpr int kVolumeShownMs = 3000;   // the volume display, one-shot
+inline constexpr int kFailureShownMs = 3000;  // one-shot, like the volume display
+inline constexpr int kVolumePollMs = 2000;    // the volume poll
+inline constexpr int kStartingPollMs = 250;   // the second line while a stream starts
 
 class MainWindow : public PhoneWindow,
                    public PlayerCommands,

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMetaObject>
 
+#include "commands/player_modes.h"
 #include "platform/registry.h"
 #include "ui/content_layout.h"
 #include "ui/device_volume.h"
@@ -126,7 +127,8 @@ void MainWindow::createDrawingObjects() {
   const QSize screen = screenSize();
   skin_.loadSkin(settings_.skinFile, screen.width(), screen.height());
   painter_.createDrawingObjects(skin_, mainViewSize(screen.width(), screen.height(), kSoftKeyBarHeight));
-  if (timeline_.showMode() == 0 || timeline_.showMode() == 1) list_->setVisible(skin_.showPlaylist());
+  if (timeline_.showMode() == commands::kShowPlaylist || timeline_.showMode() == commands::kShowPlaylistAndLyrics)
+    list_->setVisible(skin_.showPlaylist());
   list_->applyColours(skin_.listColor(0), skin_.listColor(1));
   mainView()->invalidateAll();
 }

@@ -1,5 +1,5 @@
-// The player window's periodic work: the lyrics tick (timer 1), the volume
-// display (timer 3) and the volume poll (timer 4).
+// The player window's periodic work: the lyrics tick, the volume display and
+// the volume poll.
 #include "ui/device_volume.h"
 #include "ui/main_window.h"
 

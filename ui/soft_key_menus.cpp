@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "commands/command_table.h"
+#include "commands/player_modes.h"
 
 namespace cadenzo::ui {
 namespace {
@@ -54,9 +55,9 @@ QAction* SoftKeyMenus::action(int commandId) const {
 
 void SoftKeyMenus::refreshCheckMarks() {
   const int32_t repeat = queries_.repeatMode();
-  action(kCmdRepeatNone)->setChecked(repeat == 0);
-  action(kCmdRepeatAll)->setChecked(repeat == 1);
-  action(kCmdRepeatOne)->setChecked(repeat == 2);
+  action(kCmdRepeatNone)->setChecked(repeat == commands::kRepeatNone);
+  action(kCmdRepeatAll)->setChecked(repeat == commands::kRepeatAll);
+  action(kCmdRepeatOne)->setChecked(repeat == commands::kRepeatOne);
   action(kCmdShuffle)->setChecked(queries_.shuffleOn());
   for (int id : {kCmdShowPlaylist, kCmdShowPlaylistAndLyrics, kCmdShowLyrics, kCmdShowLyricsAndComparison,
                  kCmdOneSentence, kCmdMultiSentence}) {

@@ -5,6 +5,7 @@
 #include <QTextLayout>
 #include <QtMath>
 #include <algorithm>
+#include "commands/player_modes.h"
 
 namespace cadenzo::ui {
 
@@ -69,8 +70,8 @@ int bottomLineTop(const QRect& area, const QFont& font) {
 
 TextAlign textAlignFromSetting(int32_t lyricsAlign) {
   switch (lyricsAlign) {
-    case 1: return TextAlign::Centre;
-    case 2: return TextAlign::Right;
+    case commands::kAlignCentre: return TextAlign::Centre;
+    case commands::kAlignRight: return TextAlign::Right;
     default: return TextAlign::Left;
   }
 }
