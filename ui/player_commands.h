@@ -32,7 +32,7 @@ class PlayerCommands {
   virtual void showAbout() = 0;
   // Window.
   virtual void quit() = 0;        // Quit, Exit and command 1: close as WM_CLOSE does
-  virtual void showWindow() = 0;  // 40034
+  virtual void showWindow() = 0;  // kCmdShowWindow, from a second start
 };
 
 }  // namespace cadenzo::ui

@@ -158,7 +158,7 @@ void SingleInstance::dispatch(const ForwardedMessage& message) {
     // A start without paths sends none; an empty list must not clear the playlist.
     if (onPaths && !message.paths.empty()) onPaths(message.paths);
   } else if (onCommand) {
-    // The phone sent WM_COMMAND only with 40034; any other identifier is
+    // The phone sent WM_COMMAND only with Show Window; any other identifier is
     // ignored as other WM_COPYDATA kinds were.
     if (message.id == static_cast<uint32_t>(commands::kCmdShowWindow)) onCommand(message.id);
   }
