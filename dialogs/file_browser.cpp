@@ -7,12 +7,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <array>
 
 #include "dialogs/file_browser_icons.h"
+#include "dialogs/phone_menu.h"
 
 namespace cadenzo::dialogs {
 namespace {
@@ -90,14 +90,11 @@ FileBrowser::~FileBrowser() = default;
 
 void FileBrowser::buildSoftKeys() {
   if (model_.mode() == BrowseMode::Open) {
-    optionMenu_ = new QMenu(this);
-    QObject::connect(optionMenu_->addAction("Select Directory"), &QAction::triggered, this,
-                     [this] { follow(model_.selectDirectory(selectedRow())); });
-    QObject::connect(optionMenu_->addAction("Check All"), &QAction::triggered, this,
-                     [this] { follow(model_.tickAll(true)); });
-    QObject::connect(optionMenu_->addAction("Uncheck All"), &QAction::triggered, this,
-                     [this] { follow(model_.tickAll(false)); });
-    QObject::connect(optionMenu_->addAction("Cancel"), &QAction::triggered, this, [this] { follow(model_.cancel()); });
+    optionMenu_ = new PhoneMenu("Option", this);
+    optionMenu_->addItem("Select Directory", [this] { follow(model_.selectDirectory(selectedRow())); });
+    optionMenu_->addItem("Check All", [this] { follow(model_.tickAll(true)); });
+    optionMenu_->addItem("Uncheck All", [this] { follow(model_.tickAll(false)); });
+    optionMenu_->addItem("Cancel", [this] { follow(model_.cancel()); });
     setSoftKeys({"Done", nullptr, [this] { follow(model_.done(selectedRow())); }}, {"Option", optionMenu_, {}});
     return;
   }

@@ -14,10 +14,11 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QTreeWidget;
 
 namespace cadenzo::dialogs {
+
+class PhoneMenu;
 
 class FileBrowser : public Page {
   Q_OBJECT
@@ -56,7 +57,8 @@ class FileBrowser : public Page {
   QLabel* folderLabel_ = nullptr;
   QLineEdit* nameEdit_ = nullptr;  // save mode only
   QComboBox* typeList_ = nullptr;  // save mode only
-  QMenu* optionMenu_ = nullptr;    // open mode only
+  // Open mode only.
+  PhoneMenu* optionMenu_ = nullptr;
 };
 
 }  // namespace cadenzo::dialogs

@@ -9,14 +9,15 @@
 #include <functional>
 
 class QEventLoop;
-class QMenu;
 
 namespace cadenzo::dialogs {
+
+class PhoneMenu;
 
 // One soft key: a text, and either a menu it opens or an action it runs.
 struct SoftKey {
   QString text;                  // empty: the key does nothing
-  QMenu* menu = nullptr;         // not owned; usually a child of the page
+  PhoneMenu* menu = nullptr;     // not owned; usually a child of the page
   std::function<void()> action;  // used when there is no menu
 };
 

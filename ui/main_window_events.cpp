@@ -55,7 +55,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool MainWindow::belongsToWindow(const QObject* object) const {
-  // The soft-key menus are windows of their own, children of this one.
   for (const QObject* at = object; at != nullptr; at = at->parent()) {
     if (at == this) return true;
   }

@@ -1,11 +1,11 @@
 #include "ui/phone_window.h"
 
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
+#include "ui/view_fonts.h"
 #include "ui/zoomed_canvas.h"
 
 namespace cadenzo::ui {
@@ -24,11 +24,18 @@ constexpr int kPageFontPx = 12;
 }  // namespace
 
 PhoneWindow::PhoneWindow(QSize screen, int zoom, QWidget* parent)
-    : QWidget(parent), screen_(screen), zoom_(std::max(1, zoom)), mainView_(new ZoomedCanvas(zoom_, this)) {
+    : QWidget(parent),
+      screen_(screen),
+      zoom_(std::max(1, zoom)),
+      mainView_(new ZoomedCanvas(zoom_, this)),
+      menuView_(new dialogs::PhoneMenuView(zoom_, textFont(), this)) {
   setFixedSize(screen_.width() * zoom_, screen_.height() * zoom_);
   setWindowTitle(QStringLiteral("Cadenzo"));
   setFocusPolicy(Qt::StrongFocus);
   mainView_->setLogicalGeometry(mainViewRect());
+  // Menus may cover the title strip, as on the phone, but never the bar.
+  menuView_->setArea(QRect(0, 0, screen_.width(), screen_.height() - kSoftKeyBarHeight));
+  menuView_->softKeyPressed = [this](bool right) { pressSoftKey(right); };
 }
 
 PhoneWindow::~PhoneWindow() {
@@ -52,6 +59,11 @@ const dialogs::SoftKey& PhoneWindow::softKey(bool right) const {
 }
 
 void PhoneWindow::pressSoftKey(bool right) {
+  if (menuView_->isOpen()) {
+    const bool sameKey = menuView_->openedFromRight() == right;
+    menuView_->close();
+    if (sameKey) return;
+  }
   const dialogs::SoftKey& key = softKey(right);
   if (key.menu == nullptr) {
     // The action may close the page that owns the key: copy it first.
@@ -59,16 +71,13 @@ void PhoneWindow::pressSoftKey(bool right) {
     dialogs::Page::press(copy);
     return;
   }
-  // The menu opens upwards from the bar, flush with its side of the window.
-  const QSize size = key.menu->sizeHint();
-  const QRect bar(0, (screen_.height() - kSoftKeyBarHeight) * zoom_, width(), kSoftKeyBarHeight * zoom_);
-  const QPoint corner = right ? QPoint(bar.right() + 1 - size.width(), bar.top() - size.height())
-                              : QPoint(bar.left(), bar.top() - size.height());
-  key.menu->popup(mapToGlobal(corner));
+  menuView_->open(key.menu, right);
 }
 
 void PhoneWindow::showPage(dialogs::Page* page) {
   if (page == nullptr) return;
+  // A menu belongs to the soft keys of what was on top.
+  menuView_->close();
   pages_.push_back({page, page->parentWidget()});
   page->setParent(this);
   QFont font = page->font();
@@ -86,6 +95,7 @@ void PhoneWindow::showPage(dialogs::Page* page) {
 void PhoneWindow::hidePage(dialogs::Page* page) {
   const auto found = std::find_if(pages_.begin(), pages_.end(), [page](const ShownPage& p) { return p.page == page; });
   if (found == pages_.end()) return;
+  menuView_->close();
   QWidget* parent = found->parent;
   pages_.erase(found);
   disconnect(page, &dialogs::Page::softKeysChanged, this, &PhoneWindow::repaintStrips);

@@ -1,7 +1,8 @@
 // The phone-shaped top-level window: a 13-pixel title strip, the main view
 // and the 26-pixel soft-key bar, W × H logical pixels drawn at an integer
 // zoom. Full-window pages (dialogs::Page) cover the main view and lend the
-// title strip their title and the soft-key bar their soft keys.
+// title strip their title and the soft-key bar their soft keys; a soft key's
+// menu opens inside the window, above the bar.
 // User-interface thread only.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "dialogs/page.h"
+#include "dialogs/phone_menu_view.h"
 
 namespace cadenzo::ui {
 
@@ -35,8 +37,11 @@ class PhoneWindow : public QWidget, public dialogs::PageHost {
   void setMainSoftKeys(dialogs::SoftKey left, dialogs::SoftKey right);
   // The soft keys shown now: the top page's, else the main ones.
   const dialogs::SoftKey& softKey(bool right) const;
-  // Opens the soft key's menu above the bar, or runs its action (F1 / F2, a click).
+  // Opens the soft key's menu above the bar, or runs its action (F1 / F2, a
+  // click). With a menu open it closes the menu first; the key that opened
+  // the menu does nothing more.
   void pressSoftKey(bool right);
+  dialogs::PhoneMenuView* menuView() const { return menuView_; }
 
   // PageHost: pages stack; the top one is shown over the main view.
   void showPage(dialogs::Page* page) override;
@@ -62,7 +67,8 @@ class PhoneWindow : public QWidget, public dialogs::PageHost {
 
   QSize screen_;
   int zoom_;
-  ZoomedCanvas* mainView_;  // child
+  ZoomedCanvas* mainView_;            // child
+  dialogs::PhoneMenuView* menuView_;  // child, over everything above the bar
   dialogs::SoftKey mainLeft_, mainRight_;
   std::vector<ShownPage> pages_;
 };

@@ -1,7 +1,5 @@
 #include "ui/soft_key_menus.h"
 
-#include <QMenu>
-
 #include "commands/command_table.h"
 #include "commands/player_modes.h"
 
@@ -9,20 +7,25 @@ namespace cadenzo::ui {
 namespace {
 
 using namespace commands;
+using dialogs::PhoneMenu;
 
 constexpr bool kCheck = true;
 constexpr int kSeparator = 0;
 
 }  // namespace
 
-SoftKeyMenus::SoftKeyMenus(const MenuQueries& queries, SoftKeyMenuHooks hooks, QWidget* window)
-    : QObject(window), queries_(queries), hooks_(std::move(hooks)) {
-  playlist_ = newMenu(kPlaylistSoftKeyText, window);
+SoftKeyMenus::SoftKeyMenus(const MenuQueries& queries, SoftKeyMenuHooks hooks, QObject* parent)
+    : QObject(parent),
+      queries_(queries),
+      hooks_(std::move(hooks)),
+      playlist_(new PhoneMenu(kPlaylistSoftKeyText, this)),
+      main_(new PhoneMenu(kMenuSoftKeyText, this)) {
+  watchOpening(playlist_);
   addItems(
       playlist_,
       {{kCmdOpenFile}, {kCmdAddFile}, {kCmdMoveUp}, {kCmdMoveDown}, {kCmdDelete}, {kCmdDeleteAll}, {kCmdSavePlaylist}});
 
-  main_ = newMenu(kMenuSoftKeyText, window);
+  watchOpening(main_);
   addItems(main_, {{kCmdPlayPause}, {kCmdStop}, {kCmdPrevious}, {kCmdNext}, {kCmdRewind}, {kCmdFastForward}});
   addItems(addSubmenu("Repeat"), {{kCmdRepeatNone, kCheck}, {kCmdRepeatAll, kCheck}, {kCmdRepeatOne, kCheck}});
   addItems(main_, {{kCmdShuffle, kCheck}});
@@ -43,58 +46,51 @@ SoftKeyMenus::SoftKeyMenus(const MenuQueries& queries, SoftKeyMenuHooks hooks, Q
                    {kCmdQuit}});
 }
 
-SoftKeyMenus::~SoftKeyMenus() {
-  delete playlist_;
-  delete main_;
-}
-
-QAction* SoftKeyMenus::action(int commandId) const {
-  const auto it = actions_.find(commandId);
-  return it == actions_.end() ? nullptr : it->second;
+const dialogs::PhoneMenuItem* SoftKeyMenus::item(int commandId) const {
+  const auto it = items_.find(commandId);
+  return it == items_.end() ? nullptr : it->second;
 }
 
 void SoftKeyMenus::refreshCheckMarks() {
   const int32_t repeat = queries_.repeatMode();
-  action(kCmdRepeatNone)->setChecked(repeat == commands::kRepeatNone);
-  action(kCmdRepeatAll)->setChecked(repeat == commands::kRepeatAll);
-  action(kCmdRepeatOne)->setChecked(repeat == commands::kRepeatOne);
-  action(kCmdShuffle)->setChecked(queries_.shuffleOn());
+  setChecked(kCmdRepeatNone, repeat == commands::kRepeatNone);
+  setChecked(kCmdRepeatAll, repeat == commands::kRepeatAll);
+  setChecked(kCmdRepeatOne, repeat == commands::kRepeatOne);
+  setChecked(kCmdShuffle, queries_.shuffleOn());
   for (int id : {kCmdShowPlaylist, kCmdShowPlaylistAndLyrics, kCmdShowLyrics, kCmdShowLyricsAndComparison,
                  kCmdOneSentence, kCmdMultiSentence}) {
-    action(id)->setChecked(queries_.lyricsItemChecked(id));
+    setChecked(id, queries_.lyricsItemChecked(id));
   }
 }
 
-QMenu* SoftKeyMenus::newMenu(const QString& title, QWidget* parent) {
-  auto* menu = new QMenu(title, parent);
-  // Every popup, submenus too: the keys must move through the open menu.
-  connect(menu, &QMenu::aboutToShow, this, [this] {
+void SoftKeyMenus::watchOpening(PhoneMenu* menu) {
+  connect(menu, &PhoneMenu::aboutToOpen, this, [this] {
     if (hooks_.popupOpening) hooks_.popupOpening();
     refreshCheckMarks();
   });
+}
+
+PhoneMenu* SoftKeyMenus::addSubmenu(const QString& title) {
+  PhoneMenu* menu = main_->addSubmenu(title);
+  watchOpening(menu);
   return menu;
 }
 
-QMenu* SoftKeyMenus::addSubmenu(const QString& title) {
-  QMenu* menu = newMenu(title, main_);
-  main_->addMenu(menu);
-  return menu;
-}
-
-void SoftKeyMenus::addItems(QMenu* menu, std::initializer_list<Item> items) {
-  for (const Item& item : items) {
-    if (item.commandId == kSeparator) {
+void SoftKeyMenus::addItems(PhoneMenu* menu, std::initializer_list<Item> items) {
+  for (const Item& entry : items) {
+    if (entry.commandId == kSeparator) {
       menu->addSeparator();
       continue;
     }
-    QAction* action = menu->addAction(QString::fromLatin1(commands::menuText(item.commandId)));
-    action->setCheckable(item.checkable);
-    const int commandId = item.commandId;
-    connect(action, &QAction::triggered, this, [this, commandId] {
+    const int commandId = entry.commandId;
+    dialogs::PhoneMenuItem& item = menu->addItem(QString::fromLatin1(commands::menuText(commandId)), [this, commandId] {
       if (hooks_.command) hooks_.command(commandId);
     });
-    actions_[commandId] = action;
+    item.checkable = entry.checkable;
+    items_[commandId] = &item;
   }
 }
+
+void SoftKeyMenus::setChecked(int commandId, bool checked) { items_.at(commandId)->checked = checked; }
 
 }  // namespace cadenzo::ui

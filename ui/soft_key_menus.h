@@ -1,19 +1,16 @@
-// The two soft-key popups of the player window: "Playlist" (left) and
+// The two soft-key menus of the player window: "Playlist" (left) and
 // "Menu" (right). Items send their command identifier through a hook; the
-// check marks are read again each time a popup opens. User interface thread
-// only.
+// check marks are read again each time a menu or submenu opens. User
+// interface thread only.
 #pragma once
 
-#include <QMenu>
 #include <QObject>
-#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
 
-class QAction;
-class QWidget;
+#include "dialogs/phone_menu.h"
 
 namespace cadenzo::ui {
 
@@ -34,7 +31,7 @@ class MenuQueries {
 struct SoftKeyMenuHooks {
   // An item was chosen: the window dispatches the command.
   std::function<void(int command)> command;
-  // A popup or submenu is about to open: HotKeys::unregisterForMenu.
+  // A menu or submenu is about to open: HotKeys::unregisterForMenu.
   std::function<void()> popupOpening;
 };
 
@@ -42,16 +39,14 @@ class SoftKeyMenus : public QObject {
   Q_OBJECT
 
  public:
-  // queries must outlive the object. The menus are children of window (so
-  // they pop up over it) and are deleted with this object.
-  SoftKeyMenus(const MenuQueries& queries, SoftKeyMenuHooks hooks, QWidget* window);
-  ~SoftKeyMenus() override;
+  // queries must outlive the object; the menus are its children.
+  SoftKeyMenus(const MenuQueries& queries, SoftKeyMenuHooks hooks, QObject* parent = nullptr);
 
-  QMenu* playlistMenu() const { return playlist_; }
-  QMenu* mainMenu() const { return main_; }
+  dialogs::PhoneMenu* playlistMenu() const { return playlist_; }
+  dialogs::PhoneMenu* mainMenu() const { return main_; }
   // The item sending commandId; null when no item does.
-  QAction* action(int commandId) const;
-  // Sets every check mark from the queries; each popup does this as it opens.
+  const dialogs::PhoneMenuItem* item(int commandId) const;
+  // Sets every check mark from the queries; each menu does this as it opens.
   void refreshCheckMarks();
 
  private:
@@ -60,15 +55,18 @@ class SoftKeyMenus : public QObject {
     bool checkable = false;
   };
 
-  QMenu* newMenu(const QString& title, QWidget* parent);
-  QMenu* addSubmenu(const QString& title);  // at the end of the "Menu" popup
-  void addItems(QMenu* menu, std::initializer_list<Item> items);
+  // Every menu, submenus too, refreshes as it opens: the keys must move
+  // through the open menu.
+  void watchOpening(dialogs::PhoneMenu* menu);
+  dialogs::PhoneMenu* addSubmenu(const QString& title);  // at the end of the "Menu" menu
+  void addItems(dialogs::PhoneMenu* menu, std::initializer_list<Item> items);
+  void setChecked(int commandId, bool checked);
 
   const MenuQueries& queries_;
   SoftKeyMenuHooks hooks_;
-  QPointer<QMenu> playlist_;
-  QPointer<QMenu> main_;
-  std::map<int, QAction*> actions_;  // owned by their menus
+  dialogs::PhoneMenu* playlist_;                  // child
+  dialogs::PhoneMenu* main_;                      // child
+  std::map<int, dialogs::PhoneMenuItem*> items_;  // owned by their menus
 };
 
 }  // namespace cadenzo::ui

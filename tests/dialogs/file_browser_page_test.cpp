@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -15,6 +13,7 @@
 #include <fstream>
 #include <functional>
 
+#include "dialogs/phone_menu.h"
 #include "tests/support/test_home.h"
 
 namespace cadenzo::dialogs {
@@ -62,11 +61,16 @@ QStringList rowNames(FileBrowser& page) {
   return names;
 }
 
-QAction* menuItem(const Page& page, const QString& text) {
-  for (QAction* action : page.rightSoftKey().menu->actions()) {
-    if (action->text() == text) return action;
+// Chooses the soft-key menu's item as a key or click in the open menu does.
+void chooseMenuItem(const Page& page, const QString& text) {
+  PhoneMenu* menu = page.rightSoftKey().menu;
+  for (int i = 0; i < menu->count(); ++i) {
+    if (menu->item(i).text == text) {
+      EXPECT_TRUE(menu->choose(i)) << text.toStdString();
+      return;
+    }
   }
-  return nullptr;
+  ADD_FAILURE() << "no item " << text.toStdString();
 }
 
 TEST(FileBrowserPage, OpenOneFileByKeys) {
@@ -113,7 +117,7 @@ TEST(FileBrowserPage, TickSeveralFilesByKeysAndCancelKeepsTheFolder) {
   ScriptedHost leaving([&](FileBrowser& page) {
     QTest::keyClick(list(page), Qt::Key_Down);
     QTest::keyClick(list(page), Qt::Key_Return);  // into "d"
-    menuItem(page, "Check All")->trigger();
+    chooseMenuItem(page, "Check All");
     QTest::keyClick(list(page), Qt::Key_Backspace);
   });
   EXPECT_FALSE(FileBrowser::BrowseOpen(&leaving, "MP3 Files (*.MP3)", lastDir, true).has_value());
@@ -190,9 +194,10 @@ TEST(FileBrowserPage, TitleSoftKeysAndColumnsFollowTheMode) {
   }
   FileBrowser open(BrowseMode::Open, "", "/");
   QStringList items;
-  for (QAction* action : open.rightSoftKey().menu->actions()) items << action->text();
+  const PhoneMenu* option = open.rightSoftKey().menu;
+  for (int i = 0; i < option->count(); ++i) items << option->item(i).text;
   EXPECT_EQ(items, (QStringList{"Select Directory", "Check All", "Uncheck All", "Cancel"}));
-  menuItem(open, "Cancel")->trigger();
+  chooseMenuItem(open, "Cancel");
   EXPECT_TRUE(open.isFinished());
   EXPECT_EQ(open.exec(nullptr), 0);
 }

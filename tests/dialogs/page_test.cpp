@@ -4,9 +4,10 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QTimer>
 #include <vector>
+
+#include "dialogs/phone_menu.h"
 
 namespace cadenzo::dialogs {
 namespace {
@@ -55,7 +56,7 @@ TEST(Page, BackCancelsAndAFinishedPageReturnsAtOnce) {
 
 TEST(Page, ASoftKeyWithAMenuRunsNoAction) {
   int ran = 0;
-  QMenu menu;
+  PhoneMenu menu;
   const SoftKey key{"Option", &menu, [&] { ++ran; }};
   Page::press(key);
   EXPECT_EQ(ran, 0);

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QMenu>
 #include <QTest>
 #include <QWidget>
 #include <string>
 
 #include "command_recorder.h"
 #include "commands/command_table.h"
+#include "dialogs/phone_menu_view.h"
 #include "lyrics/lyrics_timeline.h"
 #include "ui/command_dispatch.h"
 #include "ui/hot_keys.h"
@@ -42,15 +42,16 @@ class Queries : public MenuQueries {
 };
 
 // "text=id" for each item, "[title: ...]" for a submenu.
-std::string describe(const QMenu* menu) {
+std::string describe(const dialogs::PhoneMenu* menu) {
   std::string out;
-  for (QAction* action : menu->actions()) {
-    if (action->isSeparator()) {
+  for (int i = 0; i < menu->count(); ++i) {
+    const dialogs::PhoneMenuItem& item = menu->item(i);
+    if (item.separator) {
       out += "-;";
-    } else if (action->menu()) {
-      out += "[" + action->text().toStdString() + ": " + describe(action->menu()) + "];";
+    } else if (item.submenu) {
+      out += "[" + item.text.toStdString() + ": " + describe(item.submenu) + "];";
     } else {
-      out += action->text().toStdString() + ";";
+      out += item.text.toStdString() + ";";
     }
   }
   return out;
@@ -58,16 +59,20 @@ std::string describe(const QMenu* menu) {
 
 class SoftKeyMenusTest : public ::testing::Test {
  protected:
-  SoftKeyMenusTest() : menus(queries, {[this](int id) { chosen.push_back(id); }, [this] { ++opened; }}, &window) {}
+  SoftKeyMenusTest()
+      : view(1, QFont(), &window),
+        menus(queries, {[this](int id) { chosen.push_back(id); }, [this] { ++opened; }}, &window) {
+    view.setArea(QRect(0, 0, 176, 194));
+  }
 
-  // Opens and closes a popup as the soft key does.
-  void openAndClose(QMenu* menu) {
-    menu->popup(QPoint(0, 0));
-    menu->hide();
-    QCoreApplication::processEvents();
+  // Opens and closes a menu as its soft key does.
+  void openAndClose(dialogs::PhoneMenu* menu) {
+    view.open(menu, true);
+    view.close();
   }
 
   QWidget window;
+  dialogs::PhoneMenuView view;
   Queries queries;
   std::vector<int> chosen;
   int opened = 0;
@@ -120,10 +125,11 @@ TEST_F(SoftKeyMenusTest, EachItemSendsItsCommandAndEveryCommandRuns) {
                {"Quit", 40004}};
   for (const auto& item : items) {
     chosen.clear();
-    QAction* action = menus.action(item.id);
-    ASSERT_NE(action, nullptr) << item.text;
-    EXPECT_EQ(action->text(), item.text);
-    action->trigger();
+    const dialogs::PhoneMenuItem* entry = menus.item(item.id);
+    ASSERT_NE(entry, nullptr) << item.text;
+    EXPECT_EQ(entry->text, item.text);
+    ASSERT_TRUE(entry->action) << item.text;
+    entry->action();
     EXPECT_EQ(chosen, std::vector<int>{item.id}) << item.text;
     test::CommandRecorder recorder;
     EXPECT_TRUE(dispatchCommand(item.id, recorder)) << item.text << ": an item that does nothing";
@@ -144,32 +150,51 @@ TEST_F(SoftKeyMenusTest, CheckMarksFollowTheStateWhenThePopupOpens) {
           openAndClose(menus.mainMenu());
           const std::string at = "repeat " + std::to_string(repeat) + " show " + std::to_string(showMode) +
                                  " sentence " + std::to_string(sentenceMode) + " shuffle " + std::to_string(shuffle);
-          for (int i = 0; i < 3; ++i) EXPECT_EQ(menus.action(repeatItems[i])->isChecked(), i == repeat) << at;
-          for (int i = 0; i < 4; ++i) EXPECT_EQ(menus.action(showItems[i])->isChecked(), i == showMode) << at;
-          EXPECT_EQ(menus.action(commands::kCmdOneSentence)->isChecked(), sentenceMode == 0) << at;
-          EXPECT_EQ(menus.action(commands::kCmdMultiSentence)->isChecked(), sentenceMode == 2) << at;
-          EXPECT_EQ(menus.action(commands::kCmdShuffle)->isChecked(), shuffle) << at;
+          for (int i = 0; i < 3; ++i) EXPECT_EQ(menus.item(repeatItems[i])->checked, i == repeat) << at;
+          for (int i = 0; i < 4; ++i) EXPECT_EQ(menus.item(showItems[i])->checked, i == showMode) << at;
+          EXPECT_EQ(menus.item(commands::kCmdOneSentence)->checked, sentenceMode == 0) << at;
+          EXPECT_EQ(menus.item(commands::kCmdMultiSentence)->checked, sentenceMode == 2) << at;
+          EXPECT_EQ(menus.item(commands::kCmdShuffle)->checked, shuffle) << at;
         }
       }
     }
   }
   // Plain commands carry no check mark.
-  EXPECT_FALSE(menus.action(commands::kCmdPlayPause)->isCheckable());
-  EXPECT_FALSE(menus.action(commands::kCmdMarkAB)->isCheckable());
+  EXPECT_FALSE(menus.item(commands::kCmdPlayPause)->checkable);
+  EXPECT_FALSE(menus.item(commands::kCmdMarkAB)->checkable);
 }
 
-TEST_F(SoftKeyMenusTest, EveryPopupOpeningTellsTheWindow) {
+TEST_F(SoftKeyMenusTest, EveryMenuOpeningTellsTheWindow) {
   openAndClose(menus.playlistMenu());
   EXPECT_EQ(opened, 1);
-  openAndClose(menus.mainMenu());
+  view.open(menus.mainMenu(), true);
   EXPECT_EQ(opened, 2);
-  for (QAction* action : menus.mainMenu()->actions()) {
-    if (action->menu()) openAndClose(action->menu());
-  }
+  QTest::keyClick(&window, Qt::Key_7);  // the Repeat submenu
+  ASSERT_EQ(view.levelCount(), 2);
+  EXPECT_EQ(view.menuAt(1)->title(), "Repeat");
+  QTest::keyClick(&window, Qt::Key_Left);
+  QTest::keyClick(&window, Qt::Key_9);  // the Display submenu
+  ASSERT_EQ(view.levelCount(), 2);
+  EXPECT_EQ(view.menuAt(1)->title(), "Display");
   EXPECT_EQ(opened, 4) << "the Repeat and Display submenus";
+  view.close();
 }
 
-TEST(SoftKeyMenusWithHotKeys, APopupUnregistersTheMapUntilTheNextKey) {
+TEST_F(SoftKeyMenusTest, ASubmenuReadsTheCheckMarksAsItOpens) {
+  view.open(menus.mainMenu(), true);
+  queries.repeat = 2;
+  QTest::keyClick(&window, Qt::Key_7);
+  EXPECT_TRUE(menus.item(commands::kCmdRepeatOne)->checked);
+  EXPECT_FALSE(menus.item(commands::kCmdRepeatNone)->checked);
+  // Down twice to "Repeat One", then Action sends it and closes every level.
+  QTest::keyClick(&window, Qt::Key_Down);
+  QTest::keyClick(&window, Qt::Key_Down);
+  QTest::keyClick(&window, Qt::Key_Return);
+  EXPECT_EQ(chosen, std::vector<int>{commands::kCmdRepeatOne});
+  EXPECT_FALSE(view.isOpen());
+}
+
+TEST(SoftKeyMenusWithHotKeys, AnOpenMenuUnregistersTheMapUntilTheNextKey) {
   QWidget window;
   auto* list = new QWidget(&window);
   test::CommandRecorder recorder;
@@ -177,21 +202,27 @@ TEST(SoftKeyMenusWithHotKeys, APopupUnregistersTheMapUntilTheNextKey) {
   Queries queries;
   SoftKeyMenus menus(queries, {[&](int id) { dispatchCommand(id, recorder); }, [&] { hotKeys.unregisterForMenu(); }},
                      &window);
+  dialogs::PhoneMenuView view(1, QFont(), &window);
+  view.setArea(QRect(0, 0, 176, 194));
   hotKeys.registerKeyMap(settings::defaultKeyMap());
 
-  menus.playlistMenu()->popup(QPoint(0, 0));
+  view.open(menus.playlistMenu(), false);
   EXPECT_FALSE(hotKeys.isRegistered());
   EXPECT_TRUE(hotKeys.unregisteredForMenu());
-  // Action moves through the open menu: no hot key.
-  QTest::keyClick(menus.playlistMenu(), Qt::Key_Down);
+  // Keys on the list move through the open menu: no hot key, and the list
+  // never sees them.
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(view.highlighted(0), 1);
+  QTest::keyClick(list, Qt::Key_Return);  // "Add" (Return is also the Play/Pause key)
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  EXPECT_FALSE(view.isOpen());
   EXPECT_FALSE(hotKeys.isRegistered());
-  menus.playlistMenu()->hide();
-  QCoreApplication::processEvents();
+  EXPECT_EQ(recorder.calls, std::vector<std::string>{"openFiles(add)"});
 
   QTest::keyClick(list, Qt::Key_Return);
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   EXPECT_TRUE(hotKeys.isRegistered());
-  EXPECT_EQ(recorder.calls, std::vector<std::string>{"playPause"});
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"openFiles(add)", "playPause"}));
 }
 
 }  // namespace
