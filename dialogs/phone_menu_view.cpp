@@ -1,13 +1,14 @@
 #include "dialogs/phone_menu_view.h"
 
 #include <QApplication>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace cadenzo::dialogs {
 namespace {
@@ -232,12 +233,14 @@ void PhoneMenuView::openLevel(PhoneMenu* menu, int parentLevel, int parentItem) 
 }
 
 QSize PhoneMenuView::levelSize(const PhoneMenu& menu, bool* scrolls) const {
-  const QFontMetrics metrics(font_);
+  const QFontMetricsF metrics(font_);
   int textWidth = 0;
   int height = 2 * kBorder;
   for (int i = 0; i < menu.count(); ++i) {
     const PhoneMenuItem& item = menu.item(i);
-    if (!item.separator) textWidth = std::max(textWidth, metrics.horizontalAdvance(item.text));
+    // Rounded up: a text a fraction of a pixel too wide would be elided.
+    if (!item.separator)
+      textWidth = std::max(textWidth, static_cast<int>(std::ceil(metrics.horizontalAdvance(item.text))));
     height += rowHeight(item);
   }
   const int width = 2 * kBorder + kCheckColumn + textWidth + kTextRightPadding + kArrowColumn;
@@ -353,7 +356,7 @@ void PhoneMenuView::paintLevel(QPainter& painter, int index) const {
   }
 
   painter.setClipRect(viewport);
-  const QFontMetrics metrics(font_);
+  const QFontMetricsF metrics(font_);
   for (int i = level.first; i <= lastShown(level); ++i) {
     const PhoneMenuItem& item = level.menu->item(i);
     const QRect row = itemRect(index, i);

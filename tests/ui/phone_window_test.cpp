@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "dialogs/page.h"
+#include "dialogs/phone_menu.h"
 #include "ui/phone_window.h"
 #include "ui/zoomed_canvas.h"
 
@@ -110,6 +111,34 @@ TEST(PhoneWindow, PagesStackAndTheTopOneLeadsTheKeys) {
   window.hidePage(&lower);
   window.hidePage(&lower);  // a second hide is harmless
   EXPECT_FALSE(window.pageUp());
+}
+
+TEST(PhoneWindow, APageMenuOpensOverThePageAndBackClosesOnlyTheMenu) {
+  for (int zoom : {1, 3}) {
+    PhoneWindow window(QSize(176, 220), zoom);
+    dialogs::Page page("Open");
+    dialogs::PhoneMenu option("Option");
+    int chosen = 0;
+    option.addItem("Check All", [&] { ++chosen; });
+    option.addItem("Cancel", [&] { page.finish(0); });
+    page.setSoftKeys({"Done", nullptr, {}}, {"Option", &option, {}});
+    window.showPage(&page);
+    QTest::keyClick(&page, Qt::Key_F2);
+    ASSERT_TRUE(window.menuView()->isOpen()) << zoom;
+    const QRect menu = window.menuView()->levelRect(0);
+    EXPECT_TRUE(QRect(0, 0, 176, 194).contains(menu)) << zoom;
+    EXPECT_EQ(window.menuView()->geometry(), QRect(0, 0, 176 * zoom, 194 * zoom)) << "above the bar, over the page";
+    QTest::keyClick(&page, Qt::Key_Escape);
+    EXPECT_FALSE(window.menuView()->isOpen());
+    EXPECT_FALSE(page.isFinished()) << "Back closed the menu, not the page";
+    window.pressSoftKey(true);
+    QTest::keyClick(&page, Qt::Key_1);
+    EXPECT_EQ(chosen, 1);
+    window.pressSoftKey(true);
+    QTest::keyClick(&page, Qt::Key_2);
+    EXPECT_TRUE(page.isFinished());
+    window.hidePage(&page);
+  }
 }
 
 }  // namespace

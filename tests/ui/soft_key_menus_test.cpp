@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <QWidget>
 #include <string>
@@ -13,6 +16,8 @@
 #include "lyrics/lyrics_timeline.h"
 #include "ui/command_dispatch.h"
 #include "ui/hot_keys.h"
+#include "ui/phone_window.h"
+#include "ui/zoomed_canvas.h"
 
 namespace cadenzo::ui {
 namespace {
@@ -193,6 +198,96 @@ TEST_F(SoftKeyMenusTest, ASubmenuReadsTheCheckMarksAsItOpens) {
   EXPECT_EQ(chosen, std::vector<int>{commands::kCmdRepeatOne});
   EXPECT_FALSE(view.isOpen());
 }
+
+// The two menus in the phone window as a user meets them, at zoom 1 and 3.
+class SoftKeyMenusInThePhone : public ::testing::TestWithParam<int> {
+ protected:
+  SoftKeyMenusInThePhone() : window(QSize(176, 220), GetParam()), menus(queries, {}, &window) {
+    window.setMainSoftKeys({kPlaylistSoftKeyText, menus.playlistMenu(), {}}, {kMenuSoftKeyText, menus.mainMenu(), {}});
+  }
+  dialogs::PhoneMenuView& view() { return *window.menuView(); }
+
+  // Walks the top level with Down through every item (and round to the
+  // first again): each one, when highlighted, is shown inside the window above
+  // the bar with its text whole at zoom 1.
+  void expectTopLevelFits(const std::string& where) {
+    const int level = view().levelCount() - 1;
+    const QRect aboveBar(0, 0, 176, 220 - kSoftKeyBarHeight);
+    EXPECT_TRUE(aboveBar.contains(view().levelRect(level))) << where;
+    const dialogs::PhoneMenu& menu = *view().menuAt(level);
+    const QFontMetricsF metrics(view().itemFont());
+    for (int step = 0; step < menu.count(); ++step) {
+      const int lit = view().highlighted(level);
+      const QString text = menu.item(lit).text;
+      const QRect item = view().itemRect(level, lit);
+      const QRect textArea = view().textRect(level, lit);
+      EXPECT_TRUE(view().levelRect(level).contains(item)) << where << ": " << text.toStdString();
+      EXPECT_LE(metrics.horizontalAdvance(text), textArea.width()) << where << ": " << text.toStdString() << " is cut";
+      EXPECT_LE(metrics.height(), textArea.height()) << where << ": " << text.toStdString();
+      QTest::keyClick(&window, Qt::Key_Down);
+      if (view().highlighted(level) <= lit) break;  // wrapped round
+    }
+  }
+
+  PhoneWindow window;
+  Queries queries;
+  SoftKeyMenus menus;
+};
+
+TEST_P(SoftKeyMenusInThePhone, EveryMenuAndSubmenuFitsAboveTheBarWithItsTextsWhole) {
+  QTest::keyClick(&window, Qt::Key_F1);
+  ASSERT_EQ(view().rootMenu(), menus.playlistMenu());
+  EXPECT_EQ(view().levelRect(0).left(), 0) << "the left soft key's menu is on the left";
+  expectTopLevelFits("Playlist");
+  QTest::keyClick(&window, Qt::Key_F1);
+  EXPECT_FALSE(view().isOpen()) << "the soft key that opened the menu closes it";
+
+  QTest::keyClick(&window, Qt::Key_F2);
+  ASSERT_EQ(view().rootMenu(), menus.mainMenu());
+  EXPECT_EQ(view().levelRect(0).right(), 175) << "the right soft key's menu is on the right";
+  EXPECT_TRUE(view().moreBelow(0)) << "the 16 items of Menu scroll above the bar";
+  expectTopLevelFits("Menu");
+  const dialogs::PhoneMenu& main = *menus.mainMenu();
+  int submenus = 0;
+  for (int i = 0; i < main.count(); ++i) {
+    if (main.item(i).submenu == nullptr) continue;
+    ++submenus;
+    while (view().highlighted(0) != i) QTest::keyClick(&window, Qt::Key_Down);
+    QTest::keyClick(&window, Qt::Key_Right);
+    ASSERT_EQ(view().levelCount(), 2);
+    expectTopLevelFits(main.item(i).text.toStdString());
+    QTest::keyClick(&window, Qt::Key_Left);
+  }
+  EXPECT_EQ(submenus, 2);
+  QTest::keyClick(&window, Qt::Key_F1);
+  EXPECT_EQ(view().rootMenu(), menus.playlistMenu()) << "the other soft key opens its own menu";
+}
+
+TEST_P(SoftKeyMenusInThePhone, ClicksOnTheBarOpenAndCloseAndTheMenuIsOpaque) {
+  const int zoom = GetParam();
+  const QColor behind(255, 0, 255);
+  window.mainView()->setPaintFunction([&](QPainter& painter, const QRect& dirty) { painter.fillRect(dirty, behind); });
+  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(170, 210) * zoom);
+  ASSERT_TRUE(view().isOpen());
+  QTest::keyClick(&window, Qt::Key_9);  // Display
+  ASSERT_EQ(view().levelCount(), 2);
+  const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  for (int level = 0; level < 2; ++level) {
+    const QRect logical = view().levelRect(level);
+    int seen = 0;
+    for (int y = logical.top() * zoom; y < (logical.bottom() + 1) * zoom; ++y) {
+      for (int x = logical.left() * zoom; x < (logical.right() + 1) * zoom; ++x) {
+        if (shot.pixel(x, y) == behind.rgb()) ++seen;
+      }
+    }
+    EXPECT_EQ(seen, 0) << "the main view shows through level " << level;
+  }
+  EXPECT_EQ(shot.pixel(2 * zoom, 100 * zoom), behind.rgb()) << "the main view beside the menus";
+  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(170, 210) * zoom);
+  EXPECT_FALSE(view().isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Zoom, SoftKeyMenusInThePhone, ::testing::Values(1, 3));
 
 TEST(SoftKeyMenusWithHotKeys, AnOpenMenuUnregistersTheMapUntilTheNextKey) {
   QWidget window;
