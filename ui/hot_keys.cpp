@@ -66,6 +66,7 @@ bool HotKeys::keyPressedInWindow(const QKeyEvent& event) {
 bool HotKeys::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   // While a popup is open its keys are its own; while a page is up, the page's.
+  // An open soft-key menu takes its keys before they get here.
   if (QApplication::activePopupWidget() || !belongsToWindow(watched) || modalPageUp()) return false;
   const auto& key = static_cast<const QKeyEvent&>(*event);
   if (!registered_) return keyPressedInWindow(key);
