@@ -4,7 +4,8 @@
 # zoom 3, with the English and the Mandarin demo song, on Qt's offscreen
 # platform and the silent audio backend. Each shot is one start of the player
 # with its settings prepared in a fresh settings folder; the shot is taken a
-# little after the second lyric line has begun. Last, the skin builder's window.
+# little after the second lyric line has begun. Then the pages, a menu and a
+# radio stream (ui-window-shots); last, the skin builder's window.
 #
 #   bash scripts/screenshots.sh [OUTPUT_FOLDER]     (default: docs/screenshots/)
 #
@@ -18,7 +19,7 @@ bash scripts/setup.sh
 
 build=${CADENZO_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja >/dev/null
-ninja -C "$build" cadenzo skinforge
+ninja -C "$build" cadenzo skinforge ui-window-shots
 
 out=${1:-docs/screenshots}
 mkdir -p "$out"
@@ -64,6 +65,12 @@ for lang in en zh; do
     done
   done
 done
+# The pages, the open "Menu" with a submenu and a radio stream, at zoom 1 and 3.
+mkdir -p "$work/window-shots/tmp"
+if ! CADENZO_HOME=$work/window-shots TMPDIR=$work/window-shots/tmp "$build/tests/ui/ui-window-shots" "$out" demo; then
+  echo "screenshots: the window shots failed" >&2
+  failed=1
+fi
 if "$build/skinforge/skinforge" --screenshot "$out/skinforge.png"; then
   echo "screenshots: $out/skinforge.png"
 else
