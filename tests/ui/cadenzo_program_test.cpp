@@ -12,10 +12,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "dialogs/version.h"
 #include "platform/registry.h"
 #include "settings/registry_keys.h"
 #include "tests/support/wav_file.h"
 #include "tests/ui/window_harness.h"
+#include "ui/program_options.h"
 
 namespace cadenzo::test {
 namespace {
@@ -136,6 +138,31 @@ TEST_F(ProgramTest, BadOptionsEndWithoutAWindow) {
   EXPECT_EQ(run({"--zoom", "0"}), 2);
   EXPECT_EQ(run({"--screenshot", "/tmp/x.png"}), 2) << "a picture needs --quit-after";
   EXPECT_EQ(run({"--help"}), 0);
+  EXPECT_FALSE(QFile::exists(q(registryPath())));
+}
+
+TEST_F(ProgramTest, HelpAndVersionNeedNoDisplay) {
+  QProcessEnvironment env = environment("null");
+  env.remove("DISPLAY");
+  env.remove("WAYLAND_DISPLAY");
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  struct Case {
+    QStringList arguments;
+    std::string output;
+  };
+  const Case cases[] = {
+      {{"--help"}, ui::programUsage()},
+      {{"--version"}, std::string("cadenzo ") + kVersion + "\n"},
+      {{"--zoom", "2", "--version", "song.mp3"}, std::string("cadenzo ") + kVersion + "\n"},
+  };
+  for (const Case& c : cases) {
+    QProcess process;
+    startIn(process, env, c.arguments);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(process.readAllStandardOutput().toStdString(), c.output);
+  }
   EXPECT_FALSE(QFile::exists(q(registryPath())));
 }
 
