@@ -6,16 +6,14 @@
 
 #include "skinforge/version.h"
 #include "tests/support/test_home.h"
+#include "tests/support/without_display.h"
 
 namespace cadenzo::skinforge {
 namespace {
 
 TEST(SkinforgeProgram, HelpAndVersionNeedNoDisplay) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment env = test::withoutDisplay(QProcessEnvironment::systemEnvironment());
   env.insert("CADENZO_HOME", QString::fromStdString(test::freshFolder("home")));
-  env.remove("DISPLAY");
-  env.remove("WAYLAND_DISPLAY");
-  env.insert("QT_QPA_PLATFORM", "xcb");
   struct Case {
     QStringList arguments;
     std::string outputStart;

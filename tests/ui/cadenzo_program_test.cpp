@@ -16,6 +16,7 @@
 #include "platform/registry.h"
 #include "settings/registry_keys.h"
 #include "tests/support/wav_file.h"
+#include "tests/support/without_display.h"
 #include "tests/ui/window_harness.h"
 #include "ui/program_options.h"
 
@@ -142,10 +143,7 @@ TEST_F(ProgramTest, BadOptionsEndWithoutAWindow) {
 }
 
 TEST_F(ProgramTest, HelpAndVersionNeedNoDisplay) {
-  QProcessEnvironment env = environment("null");
-  env.remove("DISPLAY");
-  env.remove("WAYLAND_DISPLAY");
-  env.insert("QT_QPA_PLATFORM", "xcb");
+  const QProcessEnvironment env = withoutDisplay(environment("null"));
   struct Case {
     QStringList arguments;
     std::string output;
