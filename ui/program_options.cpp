@@ -119,7 +119,8 @@ int defaultZoom(int screenHeight, int desktopHeight) {
 
 const char* programUsage() {
   return "Usage: cadenzo [OPTION]... [FILE|FOLDER|PLAYLIST|URL]...\n"
-         "A lyrics music player. A second start hands its files to the running player.\n"
+         "A lyrics music player. A second start hands its files to the player of the same\n"
+         "settings folder ($CADENZO_HOME), when one runs.\n"
          "\n"
          "  --screen WxH               logical screen size (default 176x220)\n"
          "  --zoom N                   integer zoom (default: the largest that fits 80% of the desktop height)\n"
