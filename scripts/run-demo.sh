@@ -6,20 +6,40 @@
 #   bash scripts/run-demo.sh [CADENZO OPTIONS]...      e.g. --zoom 3
 #
 # The player runs with its own settings folder under /tmp, so the demo never
-# touches the user's own settings, and its own temporary folder, where the
-# player keeps its one-player-per-user socket, so a player the user already
-# runs neither takes over the demo's songs nor is disturbed. Without a sound card it plays silently
-# (CADENZO_AUDIO=null); without a display it runs on Qt's offscreen platform,
-# saves a screenshot of the window every few seconds and quits after the songs.
+# touches the user's own settings, and a player the user already runs (one
+# per settings folder) neither takes over the demo's songs nor is disturbed;
+# its own temporary folder keeps the demo's socket apart as well. Without a
+# sound card it plays silently (CADENZO_AUDIO=null); without a display it runs
+# on Qt's offscreen platform, saves a screenshot of the window every few
+# seconds and quits after the songs.
 # CADENZO_BUILD_DIR picks the build folder (default build/), CADENZO_AUDIO a
-# backend of the user's choice (then no sound-card check is made).
+# backend of the user's choice (then no sound-card check is made). A build
+# folder of this tree that was configured for another copy of it (a tree
+# copied with its build/) is configured afresh for this one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
 build=${CADENZO_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja >/dev/null
+here=$(pwd -P)
+fresh=()
+configured_for=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+if [ -n "$configured_for" ] && [ "$(realpath -q "$configured_for" || true)" != "$here" ]; then
+  # CMake refuses a cache made for other sources. One inside this tree came
+  # with a copy and serves nothing here; one elsewhere may serve its own tree.
+  case "$(realpath -m "$build")/" in
+    "$here"/*)
+      echo "run-demo: $build/ was configured for $configured_for; configuring it afresh for $here."
+      fresh=(--fresh)
+      ;;
+    *)
+      echo "run-demo: $build/ belongs to $configured_for; set CADENZO_BUILD_DIR to a build folder of this tree." >&2
+      exit 1
+      ;;
+  esac
+fi
+cmake "${fresh[@]}" -S . -B "$build" -G Ninja >/dev/null
 ninja -C "$build" cadenzo cadenzo-render
 
 songs=(demo/follow-the-lines.mp3 demo/moon-song.ogg)

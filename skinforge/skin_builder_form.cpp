@@ -28,13 +28,17 @@ using skinfile::SkinColorKey;
 
 constexpr int kClientWidth = 470;
 constexpr int kClientHeight = 365;
-const QString kSkinFilter = QStringLiteral("Orvena Skin(*.osk)");
+const QString kSkinFilter = QStringLiteral("Cadenzo Skin (*.osk)");
 const QString kBitmapFilter = QStringLiteral("Bitmap(*.bmp)");
 
 QColor toQColor(skinfile::SkinColor color) { return QColor(color & 0xff, color >> 8 & 0xff, color >> 16 & 0xff); }
 skinfile::SkinColor toSkinColor(const QColor& color) {
   return skinfile::makeSkinColor(color.red(), color.green(), color.blue());
 }
+
+// The colour the player's built-in skin gives key: what a skin saved without
+// a change looks like there.
+QColor builtinColor(SkinColorKey key) { return toQColor(skinfile::SkinValues().color(key)); }
 
 std::string toNativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString fromNativePath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
@@ -204,35 +208,35 @@ void TSkinBuilderForm::createColorControls(QWidget* client) {
   TvShape = new ColorShape(client);
   TvShape->setObjectName(QStringLiteral("TvShape"));
   TvShape->setGeometry(228, 60, 114, 44);
-  TvShape->setBrushColor(QColor(237, 237, 237));
+  TvShape->setBrushColor(builtinColor(SkinColorKey::PlaylistBack));
   TvShape->installEventFilter(this);
-  TvLabel =
-      makeSwatch(TvShape, "TvLabel", QStringLiteral("PlayList Color"), QRect(6, 13, 102, 18), QColor(0, 174, 239));
+  TvLabel = makeSwatch(TvShape, "TvLabel", QStringLiteral("PlayList Color"), QRect(6, 13, 102, 18),
+                       builtinColor(SkinColorKey::PlaylistText));
 
   LyricsShape = new ColorShape(client);
   LyricsShape->setObjectName(QStringLiteral("LyricsShape"));
   LyricsShape->setGeometry(348, 60, 114, 44);
-  LyricsShape->setBrushColor(QColor(237, 237, 237));
+  LyricsShape->setBrushColor(builtinColor(SkinColorKey::Disp));
   LyricsShape->installEventFilter(this);
   HighLightLyricsLabel = makeSwatch(LyricsShape, "HighLightLyricsLabel", QStringLiteral("Highlight Lyrics"),
-                                    QRect(6, 4, 102, 18), QColor(246, 135, 6));
+                                    QRect(6, 4, 102, 18), builtinColor(SkinColorKey::LyricsHighLight));
   NormalLyricsLabel = makeSwatch(LyricsShape, "NormalLyricsLabel", QStringLiteral("Normal Lyrics"),
-                                 QRect(6, 22, 102, 18), QColor(46, 99, 165));
+                                 QRect(6, 22, 102, 18), builtinColor(SkinColorKey::Lyrics));
 
   struct ColorLabel {
     QLabel** member;
     const char* name;
     const char* text;
-    QColor color;
+    SkinColorKey key;
   };
   const ColorLabel labels[] = {
-      {&PeekAboveColorLabel, "PeekAboveColorLabel", "Peek Above Color", QColor(185, 188, 21)},
-      {&PeekBelowColorLabel, "PeekBelowColorLabel", "Peek Below Color", QColor(159, 213, 27)},
-      {&SeekLabel, "SeekLabel", "Seek Color", QColor(24, 87, 166)},
-      {&MarkLabel, "MarkLabel", "Mark Color", QColor(243, 251, 11)},
-      {&HighlightMarkLabel, "HighlightMarkLabel", "Highlight Mark Color", QColor(248, 13, 118)},
-      {&TitleColorLabel, "TitleColorLabel", "Title Color", QColor(255, 255, 255)},
-      {&InfoColorlabel, "InfoColorlabel", "Info Color", QColor(255, 255, 255)},
+      {&PeekAboveColorLabel, "PeekAboveColorLabel", "Peek Above Color", SkinColorKey::PeekL},
+      {&PeekBelowColorLabel, "PeekBelowColorLabel", "Peek Below Color", SkinColorKey::PeekR},
+      {&SeekLabel, "SeekLabel", "Seek Color", SkinColorKey::Seek},
+      {&MarkLabel, "MarkLabel", "Mark Color", SkinColorKey::BMarkBack},
+      {&HighlightMarkLabel, "HighlightMarkLabel", "Highlight Mark Color", SkinColorKey::BMark},
+      {&TitleColorLabel, "TitleColorLabel", "Title Color", SkinColorKey::Title},
+      {&InfoColorlabel, "InfoColorlabel", "Info Color", SkinColorKey::Info},
   };
   int i = 0;
   for (const ColorLabel& entry : labels) {
@@ -244,7 +248,7 @@ void TSkinBuilderForm::createColorControls(QWidget* client) {
     label->setAutoFillBackground(true);
     label->setFrameStyle(QFrame::Box | QFrame::Plain);
     setTextColor(label, QPalette::WindowText, Qt::black);
-    setLabelBackground(label, entry.color);
+    setLabelBackground(label, builtinColor(entry.key));
     label->installEventFilter(this);
     *entry.member = label;
     ++i;

@@ -43,6 +43,20 @@ void removeInterruptedSaves() {
   if (dataFolder != settingsFolder) cadenzo::platform::removeStaleTempFiles(dataFolder, kStaleAfter);
 }
 
+std::vector<std::string> argumentsOf(int argc, char** argv) { return std::vector<std::string>(argv + 1, argv + argc); }
+
+// --help and --version; false when neither was asked for.
+bool answerTextRequest(const ProgramOptions& options) {
+  if (options.help) {
+    std::fputs(cadenzo::ui::programUsage(), stdout);
+  } else if (options.version) {
+    std::fputs(cadenzo::ui::programVersionText().c_str(), stdout);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 int desktopHeight() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen != nullptr ? screen->availableGeometry().height() : 0;
@@ -51,20 +65,24 @@ int desktopHeight() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ProgramOptions options;
+  std::string error;
+  // The application object needs a display; the texts must not. Qt's own
+  // options are still in argv here, so a parse they upset waits for the one
+  // below.
+  if (cadenzo::ui::parseProgramOptions(argumentsOf(argc, argv), options, error) && answerTextRequest(options)) {
+    return 0;
+  }
+
   // Takes Qt's own options (-platform, -style ...) out of argv.
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Cadenzo"));
 
-  ProgramOptions options;
-  std::string error;
-  if (!cadenzo::ui::parseProgramOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+  if (!cadenzo::ui::parseProgramOptions(argumentsOf(argc, argv), options, error)) {
     std::fprintf(stderr, "cadenzo: %s\n%s", error.c_str(), cadenzo::ui::programUsage());
     return 2;
   }
-  if (options.help) {
-    std::fputs(cadenzo::ui::programUsage(), stdout);
-    return 0;
-  }
+  if (answerTextRequest(options)) return 0;
   const QString screenshotDir = QString::fromLocal8Bit(options.screenshotDir.c_str());
   if (!screenshotDir.isEmpty() && !QDir().mkpath(screenshotDir)) {
     std::fprintf(stderr, "cadenzo: cannot create screenshot folder %s\n", options.screenshotDir.c_str());

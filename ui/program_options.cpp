@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "dialogs/version.h"
+
 namespace cadenzo::ui {
 namespace {
 
@@ -58,9 +60,11 @@ bool parseProgramOptions(const std::vector<std::string>& arguments, ProgramOptio
       value = argument.substr(equals + 1);
       hasValue = true;
     }
-    if (name == "--help") {
-      options.help = true;
-      continue;
+    // Whatever follows is not looked at: the text is all that is asked for.
+    if (name == "--help" || name == "--version") {
+      options.help = name == "--help";
+      options.version = name == "--version";
+      return true;
     }
     const bool known = name == "--screen" || name == "--zoom" || name == "--screenshot-every" ||
                        name == "--screenshot-dir" || name == "--screenshot" || name == "--quit-after";
@@ -115,7 +119,8 @@ int defaultZoom(int screenHeight, int desktopHeight) {
 
 const char* programUsage() {
   return "Usage: cadenzo [OPTION]... [FILE|FOLDER|PLAYLIST|URL]...\n"
-         "A lyrics music player. A second start hands its files to the running player.\n"
+         "A lyrics music player. A second start hands its files to the player of the same\n"
+         "settings folder ($CADENZO_HOME), when one runs.\n"
          "\n"
          "  --screen WxH               logical screen size (default 176x220)\n"
          "  --zoom N                   integer zoom (default: the largest that fits 80% of the desktop height)\n"
@@ -123,7 +128,10 @@ const char* programUsage() {
          "  --screenshot-dir DIR       folder for the numbered screenshots (cadenzo-00001.png, ...)\n"
          "  --screenshot PATH          save a PNG of the window when --quit-after ends the program\n"
          "  --quit-after SECONDS       quit after SECONDS, saving settings as a normal exit does\n"
-         "  --help                     show this text\n";
+         "  --help                     show this text\n"
+         "  --version                  show the version\n";
 }
+
+std::string programVersionText() { return std::string("cadenzo ") + kVersion + "\n"; }
 
 }  // namespace cadenzo::ui

@@ -1,4 +1,5 @@
 // The command line of the player program:
+//   cadenzo --help | --version
 //   cadenzo [--screen WxH] [--zoom N]
 //           [--screenshot-every SECONDS --screenshot-dir DIR]
 //           [--screenshot PATH] [--quit-after SECONDS] [--] [FILE|FOLDER|PLAYLIST|URL]...
@@ -29,7 +30,9 @@ struct ProgramOptions {
   // One screenshot when the program quits after quitAfterSeconds (needs it).
   std::string screenshotPath;
   double quitAfterSeconds = 0;  // 0: run until closed
+  // --help and --version end the parse; the rest of the command line is not read.
   bool help = false;
+  bool version = false;
   std::vector<std::string> paths;  // bytes as the shell gave them
 };
 
@@ -43,5 +46,7 @@ int defaultZoom(int screenHeight, int desktopHeight);
 
 // The text of --help.
 const char* programUsage();
+// The text of --version.
+std::string programVersionText();
 
 }  // namespace cadenzo::ui

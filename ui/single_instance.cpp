@@ -2,14 +2,18 @@
 
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QtEndian>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "commands/command_table.h"
+#include "platform/paths.h"
 
 namespace cadenzo::ui {
 namespace {
@@ -91,9 +95,21 @@ std::vector<ForwardedMessage> FrameReader::takeMessages() {
   return out;
 }
 
-QString SingleInstance::defaultServerName() {
-  return QStringLiteral("Lyrics Player-%1").arg(static_cast<qulonglong>(getuid()));
+QString SingleInstance::serverNameFor(const std::string& settingsFolder) {
+  // The folder need not exist yet: the part that does is resolved.
+  std::error_code error;
+  std::filesystem::path folder =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(settingsFolder, error), error);
+  if (error) folder = settingsFolder;
+  std::string spelling = folder.lexically_normal().string();
+  while (spelling.size() > 1 && spelling.back() == '/') spelling.pop_back();
+  // A hash keeps the socket path short whatever the folder's length.
+  const QByteArray hash =
+      QCryptographicHash::hash(QByteArray::fromStdString(spelling), QCryptographicHash::Sha256).toHex().left(16);
+  return QStringLiteral("Lyrics Player-%1-%2").arg(static_cast<qulonglong>(getuid())).arg(QString::fromLatin1(hash));
 }
+
+QString SingleInstance::defaultServerName() { return serverNameFor(platform::configFolder()); }
 
 SingleInstance::SingleInstance(QString serverName, QObject* parent)
     : QObject(parent), serverName_(std::move(serverName)) {}

@@ -1,6 +1,8 @@
-// One player per user: the first start listens on a per-user local socket;
-// a later start hands its paths to it and ends. Stands in for the named
-// mutex "Lyrics Player" and the WM_COPYDATA hand-over of the phone.
+// One player per settings folder: the first start listens on a local socket
+// named after the user and the folder; a later start with the same folder
+// hands its paths to it and ends. Players with folders of their own run side
+// by side. Stands in for the named mutex "Lyrics Player" and the WM_COPYDATA
+// hand-over of the phone.
 //
 // Wire format between two starts of this program: frames of a 4-byte
 // big-endian byte count and that many bytes: a 4-byte big-endian identifier,
@@ -47,7 +49,11 @@ class FrameReader {
 
 class SingleInstance : public QObject {
  public:
-  // "Lyrics Player-<uid>"; the socket lives in the temporary folder.
+  // "Lyrics Player-<uid>-<hash>", the hash standing for the settings folder
+  // as the file system resolves it, so that another spelling of the same
+  // folder finds the same player. The socket lives in the temporary folder.
+  static QString serverNameFor(const std::string& settingsFolder);
+  // serverNameFor(platform::configFolder()).
   static QString defaultServerName();
 
   explicit SingleInstance(QString serverName = defaultServerName(), QObject* parent = nullptr);

@@ -85,6 +85,12 @@ QColor numberColor(int cell) { return QColor(200, 10 + cell * 20, 0); }
 QColor repeatColor(int cell) { return QColor(60 + cell * 60, 0, 200); }
 const QColor kPlainBackground(30, 40, 50);
 
+// The player's built-in colour for key.
+inline QColor builtinColor(SkinColorKey key) {
+  const skinfile::SkinColor color = skinfile::SkinValues().color(key);
+  return QColor(color & 0xff, color >> 8 & 0xff, color >> 16 & 0xff);
+}
+
 // Every colour control with a colour of its own, and which key it writes.
 const struct {
   const char* control;

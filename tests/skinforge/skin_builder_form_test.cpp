@@ -49,6 +49,24 @@ TEST_F(SkinBuilderFormTest, StartsWithTheBuiltInSkinAndTheSampleTexts) {
   EXPECT_EQ(child<QLabel>("InfoLabel")->pos(), image + QPoint(19, 48));
 }
 
+TEST_F(SkinBuilderFormTest, StartsWithThePlayersBuiltInColours) {
+  const skinfile::SkinDraft draft = form_->draft();
+  for (const auto& c : kColorControls) {
+    const skinfile::SkinColor builtin = skinfile::SkinValues().color(c.key);
+    EXPECT_EQ(draft.colors[size_t(c.key)], builtin) << c.control;
+  }
+  // The preview's sample texts show them.
+  EXPECT_EQ(child<QLabel>("InfoLabel")->palette().color(QPalette::WindowText), builtinColor(SkinColorKey::Info));
+  EXPECT_EQ(child<QLabel>("TitleLabel")->palette().color(QPalette::WindowText), builtinColor(SkinColorKey::Title));
+  EXPECT_EQ(child<QLabel>("NormalLyrics")->palette().color(QPalette::WindowText), builtinColor(SkinColorKey::Lyrics));
+}
+
+TEST_F(SkinBuilderFormTest, OpenAndSaveOfferCadenzoSkins) {
+  form_->openAction()->trigger();  // the fake dialogs answer with no name
+  form_->saveAction()->trigger();
+  EXPECT_EQ(dialogs_->filters, QStringList({"Cadenzo Skin (*.osk)", "Cadenzo Skin (*.osk)"}));
+}
+
 TEST_F(SkinBuilderFormTest, StatusButtonsChooseTheStatusCell) {
   useFlatStrips();
   EXPECT_EQ(at(16, 17), statusColor(0));
@@ -121,7 +139,7 @@ TEST_F(SkinBuilderFormTest, FiveBarsInTheirColours) {
   chooseColorOf("SeekLabel", QColor(3, 120, 3));
   chooseColorOf("MarkLabel", QColor(4, 130, 4));
   chooseColorOf("HighlightMarkLabel", QColor(5, 140, 5));
-  EXPECT_EQ(dialogs_->seeds.front(), QColor(185, 188, 21));  // seeded with the label's colour
+  EXPECT_EQ(dialogs_->seeds.front(), builtinColor(SkinColorKey::PeekL));  // seeded with the label's colour
   const struct {
     int x, y;
     QColor color;
@@ -162,7 +180,7 @@ TEST_F(SkinBuilderFormTest, ASwatchPickedWhileHoveredShowsInThePreviewAtOnce) {
   ASSERT_EQ(label->fontColor(), QColor(Qt::blue));  // the hover colour
   dialogs_->colors.push_back(QColor(0, 150, 0));
   QTest::mouseClick(label, Qt::LeftButton);
-  EXPECT_EQ(dialogs_->seeds.back(), QColor(246, 135, 6));  // seeded with the resting colour
+  EXPECT_EQ(dialogs_->seeds.back(), builtinColor(SkinColorKey::LyricsHighLight));  // seeded with the resting colour
   EXPECT_EQ(child<QLabel>("HighlightLyrics")->palette().color(QPalette::WindowText), QColor(0, 150, 0));
   EXPECT_EQ(label->fontColor(), QColor(Qt::blue));
   QEvent leave(QEvent::Leave);
@@ -215,7 +233,7 @@ std::vector<std::string> keysOf(const std::string& path) {
 
 TEST_F(SkinBuilderFormTest, SaveThenOpenRoundTrip) {
   const QString out = saveColouredSkin();
-  EXPECT_EQ(dialogs_->filters.back(), "Orvena Skin(*.osk)");
+  EXPECT_EQ(dialogs_->filters.back(), "Cadenzo Skin (*.osk)");
   EXPECT_EQ(dialogs_->saveSuffix, "osk");
   EXPECT_TRUE(dialogs_->errors.isEmpty());
 

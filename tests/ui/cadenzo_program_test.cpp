@@ -1,21 +1,23 @@
 // The `cadenzo` program itself, run as a process on the offscreen platform:
 // the single-instance hand-over, a timed quit through the normal shutdown,
 // the resume on the next run and the screenshot options.
-#include <unistd.h>
-
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTest>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "dialogs/version.h"
 #include "platform/registry.h"
 #include "settings/registry_keys.h"
 #include "tests/support/wav_file.h"
+#include "tests/support/without_display.h"
 #include "tests/ui/window_harness.h"
+#include "ui/program_options.h"
 
 namespace cadenzo::test {
 namespace {
@@ -60,7 +62,16 @@ class ProgramTest : public ::testing::Test {
     return process.exitCode();
   }
 
-  std::string socketPath() const { return temp_ + "/Lyrics Player-" + std::to_string(getuid()); }
+  // True once count players listen on sockets in the temporary folder.
+  bool waitForListeners(int count) const {
+    const auto listening = [this] {
+      int sockets = 0;
+      std::error_code error;
+      for (const auto& entry : std::filesystem::directory_iterator(temp_, error)) sockets += entry.is_socket(error);
+      return sockets;
+    };
+    return QTest::qWaitFor([&] { return listening() == count; }, kWaitMs);
+  }
   std::string registryPath() const { return home_ + "/registry.reg"; }
   std::optional<uint32_t> saved(const char* name) const {
     platform::RegistryStore store(registryPath());
@@ -86,7 +97,7 @@ TEST_F(ProgramTest, SecondStartHandsItsPathToTheFirstAndExitsZero) {
 
   QProcess running;
   start(running, {"--quit-after", "600", q(first)}, "wav-fast:" + out);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(q(socketPath())); }, kWaitMs)) << "the first listens";
+  ASSERT_TRUE(waitForListeners(1)) << "the first listens";
 
   EXPECT_EQ(run({q(quoted)}, "wav-fast:" + out), 0);
   EXPECT_FALSE(QFile::exists(q(registryPath()))) << "no second window ran and saved its settings";
@@ -96,6 +107,46 @@ TEST_F(ProgramTest, SecondStartHandsItsPathToTheFirstAndExitsZero) {
   EXPECT_EQ(running.state(), QProcess::Running);
   running.kill();
   running.waitForFinished(kWaitMs);
+}
+
+TEST_F(ProgramTest, TwoSettingsFoldersRunTwoPlayersSideBySide) {
+  // Two users' worth of players in one temporary folder; each start goes to
+  // the player of its own settings folder.
+  struct Player {
+    std::string home, out;
+    QProcessEnvironment env;
+    QProcess process;
+  };
+  Player players[2];
+  const std::string first = writeTone(media_ + "/first.wav", 200, 1);
+  for (int i = 0; i < 2; ++i) {
+    Player& p = players[i];
+    p.home = freshFolder("home");
+    p.out = media_ + "/out" + std::to_string(i) + ".wav";
+    p.env = environment("wav-fast:" + p.out);
+    p.env.insert("CADENZO_HOME", q(p.home));
+    startIn(p.process, p.env, {"--quit-after", "600", q(first)});
+    ASSERT_TRUE(waitForListeners(i + 1)) << "player " << i << " listens";
+  }
+  for (Player& p : players) EXPECT_EQ(p.process.state(), QProcess::Running);
+
+  // A later start with the second folder, spelled another way, reaches the
+  // second player only; then one with the first folder the first.
+  const std::string second = writeTone(media_ + "/second.wav", 300, 2);
+  QProcessEnvironment again = players[1].env;
+  again.insert("CADENZO_HOME", q(players[1].home + "/."));
+  EXPECT_EQ(runIn(again, {q(second)}), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return readWavFile(players[1].out).data == toneSamples(300, 2); }, kWaitMs));
+  const std::string third = writeTone(media_ + "/third.wav", 400, 3);
+  EXPECT_EQ(runIn(players[0].env, {q(third)}), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return readWavFile(players[0].out).data == toneSamples(400, 3); }, kWaitMs));
+  EXPECT_EQ(readWavFile(players[1].out).data, toneSamples(300, 2)) << "the second kept its own song";
+  for (Player& p : players) {
+    EXPECT_EQ(p.process.state(), QProcess::Running);
+    EXPECT_FALSE(QFile::exists(q(p.home + "/registry.reg"))) << "no start ran a window of its own and quit";
+    p.process.kill();
+    p.process.waitForFinished(kWaitMs);
+  }
 }
 
 TEST_F(ProgramTest, TimedQuitSavesAndTheNextRunResumes) {
@@ -136,6 +187,28 @@ TEST_F(ProgramTest, BadOptionsEndWithoutAWindow) {
   EXPECT_EQ(run({"--zoom", "0"}), 2);
   EXPECT_EQ(run({"--screenshot", "/tmp/x.png"}), 2) << "a picture needs --quit-after";
   EXPECT_EQ(run({"--help"}), 0);
+  EXPECT_FALSE(QFile::exists(q(registryPath())));
+}
+
+TEST_F(ProgramTest, HelpAndVersionNeedNoDisplay) {
+  const QProcessEnvironment env = withoutDisplay(environment("null"));
+  struct Case {
+    QStringList arguments;
+    std::string output;
+  };
+  const Case cases[] = {
+      {{"--help"}, ui::programUsage()},
+      {{"--version"}, std::string("cadenzo ") + kVersion + "\n"},
+      {{"--zoom", "2", "--version", "song.mp3"}, std::string("cadenzo ") + kVersion + "\n"},
+  };
+  for (const Case& c : cases) {
+    QProcess process;
+    startIn(process, env, c.arguments);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(process.readAllStandardOutput().toStdString(), c.output);
+  }
   EXPECT_FALSE(QFile::exists(q(registryPath())));
 }
 
@@ -180,20 +253,19 @@ TEST_F(ProgramTest, StartRemovesStaleSaveLeftoversOnlyWhenItHoldsTheName) {
   EXPECT_TRUE(QFile::exists(q(fresh))) << "a save of that age may still be running";
   EXPECT_TRUE(QFile::exists(q(notOurs)));
 
-  // A start that hands over to a running player leaves its own folders
-  // alone (folders the running one never looks at).
-  const QProcessEnvironment second = foldersBelow("second");
-  const std::string secondSettings = home_ + "/second/config/cadenzo/.registry.reg.Ab3dE5gH.tmp";
+  // A start that hands over to the player of its settings folder leaves its
+  // own data folder alone (one the running player never looks at).
+  QProcessEnvironment second = own;
+  second.insert("XDG_DATA_HOME", q(home_ + "/second/data"));
+  QDir().mkpath(q(home_ + "/second/data/cadenzo"));
   const std::string secondPlaylist = home_ + "/second/data/cadenzo/.cadenzo.m3u.zzzzzzzz.tmp";
-  plantSaveLeftover(secondSettings, 11);
   plantSaveLeftover(secondPlaylist, 11);
   QProcess running;
-  start(running, {"--quit-after", "600"});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(q(socketPath())); }, kWaitMs)) << "the first listens";
-  EXPECT_EQ(runIn(second, {}), 0);
-  EXPECT_TRUE(QFile::exists(q(secondSettings)));
+  startIn(running, own, {"--quit-after", "600"});
+  ASSERT_TRUE(waitForListeners(1)) << "the first listens";
+  EXPECT_EQ(runIn(second, {}), 0) << "it handed over and ended";
   EXPECT_TRUE(QFile::exists(q(secondPlaylist)));
-  EXPECT_FALSE(QFile::exists(q(home_ + "/second/config/cadenzo/registry.reg"))) << "it handed over";
+  EXPECT_FALSE(QFile::exists(q(home_ + "/second/data/cadenzo/cadenzo.m3u"))) << "no playlist saved there";
   running.kill();
   running.waitForFinished(kWaitMs);
 }

@@ -43,6 +43,29 @@ TEST(ProgramOptions, DoubleDashEndsOptions) {
   EXPECT_EQ(o.paths, (Args{"--zoom", "-x.mp3"}));
 }
 
+TEST(ProgramOptions, HelpAndVersionEndTheParse) {
+  struct Case {
+    Args args;
+    bool help, version;
+  };
+  const Case cases[] = {
+      {{"--help"}, true, false},
+      {{"--version"}, false, true},
+      {{"--zoom", "2", "--version", "--bogus"}, false, true},
+      {{"--help", "--zoom", "0"}, true, false},
+      {{"--version", "--help"}, false, true},
+      {{"--", "--help"}, false, false},  // a path named so
+  };
+  for (const Case& c : cases) {
+    ProgramOptions o;
+    std::string error;
+    ASSERT_TRUE(parseProgramOptions(c.args, o, error)) << c.args.front() << ": " << error;
+    EXPECT_EQ(o.help, c.help) << c.args.front();
+    EXPECT_EQ(o.version, c.version) << c.args.front();
+  }
+  EXPECT_NE(std::string(programUsage()).find("--version"), std::string::npos);
+}
+
 TEST(ProgramOptions, RefusesBadInput) {
   const Args cases[] = {
       {"--bogus"},

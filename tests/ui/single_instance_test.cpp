@@ -77,6 +77,30 @@ TEST(SingleInstanceFrames, AnUnfinishedFrameWaitsForTheRest) {
   EXPECT_EQ(reader.takeMessages().size(), 1u);
 }
 
+TEST(SingleInstanceName, OneNamePerSettingsFolder) {
+  const std::string base = test::freshFolder("names");
+  const std::string folder = base + "/settings";
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(base + "/other")));
+  ASSERT_EQ(::symlink(folder.c_str(), (base + "/link").c_str()), 0);
+  const QString name = SingleInstance::serverNameFor(folder);
+  EXPECT_TRUE(name.startsWith(QStringLiteral("Lyrics Player-%1-").arg(getuid()))) << name.toStdString();
+
+  struct Case {
+    std::string spelling;
+    bool same;
+  };
+  const Case cases[] = {
+      {folder + "/", true},   {folder + "/.", true},    {base + "/other/../settings", true},
+      {base + "/link", true}, {base + "/other", false}, {base + "/settings2", false},  // not there yet
+      {base, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SingleInstance::serverNameFor(c.spelling) == name, c.same) << c.spelling;
+  }
+  EXPECT_EQ(SingleInstance::serverNameFor(base + "/missing/"), SingleInstance::serverNameFor(base + "/missing"));
+}
+
 // Each test listens in a temporary folder of its own, so no running player
 // of the user is reached.
 class SingleInstanceTest : public ::testing::Test {
