@@ -6,13 +6,19 @@
 #include "dialogs/version.h"
 
 namespace cadenzo::dialogs {
+namespace {
+
+constexpr int kMargin = 6;  // logical pixels around and between the lines
+
+}  // namespace
 
 AboutPage::AboutPage(QWidget* parent) : Page("About...", parent) {
   auto* layout = new QVBoxLayout(this);
   auto* product = new QLabel(productText(), this);
   product->setObjectName("product");
   product->setAlignment(Qt::AlignCenter);
-  QFont bold = product->font();
+  // Only the weight is the label's own; the size follows the page's zoom.
+  QFont bold;
   bold.setBold(true);
   product->setFont(bold);
   auto* line = new QLabel("A music player that shows the lyrics in time with the song.", this);
@@ -24,6 +30,13 @@ AboutPage::AboutPage(QWidget* parent) : Page("About...", parent) {
   layout->addWidget(line);
   layout->addStretch(2);
   setSoftKeys({"Done", nullptr, [this] { finish(1); }}, {"Cancel", nullptr, [this] { finish(0); }});
+  zoomChanged();
+}
+
+void AboutPage::zoomChanged() {
+  const int margin = scaled(kMargin);
+  layout()->setContentsMargins(margin, margin, margin, margin);
+  layout()->setSpacing(scaled(kMargin));
 }
 
 QString AboutPage::productText() { return QStringLiteral("Cadenzo V") + QString::fromLatin1(kVersion); }

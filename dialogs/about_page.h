@@ -16,6 +16,9 @@ class AboutPage : public Page {
   static QString productText();
   // Runs the page modally over host until it is closed.
   static void open(PageHost* host);
+
+ protected:
+  void zoomChanged() override;
 };
 
 }  // namespace cadenzo::dialogs

@@ -1,70 +1,95 @@
 #include "dialogs/file_browser.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
-#include <QGridLayout>
+#include <QFileInfo>
+#include <QFormLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStandardPaths>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 #include "dialogs/file_browser_icons.h"
 #include "dialogs/phone_menu.h"
+#include "dialogs/wrapping_item_delegate.h"
 
 namespace cadenzo::dialogs {
 namespace {
 
-// The name edit is this much narrower than the page; its label takes the room.
-constexpr int kFieldLabelWidth = 50;
-// Column 0 takes the list's width less this; column 1 is kSizeColumnWidth.
-constexpr int kNameColumnMargin = 55;
+// In logical pixels: the Size column's narrowest width, and the room around
+// the save fields.
 constexpr int kSizeColumnWidth = 48;
+constexpr int kFieldMargin = 2;
+constexpr int kFieldSpacing = 1;
 
 QString pageTitle(BrowseMode mode) { return mode == BrowseMode::Save ? "Save" : "Open"; }
 
 bool isAction(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 bool isBack(int key) { return key == Qt::Key_Escape || key == Qt::Key_Backspace; }
 
-QLabel* fieldLabel(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setFixedWidth(kFieldLabelWidth);
-  return label;
+bool isFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+// The widest text of column, its header's included, as the view draws it.
+int widestInColumn(const QTreeWidget& list, int column) {
+  int widest = list.header()->sectionSizeHint(column);
+  for (int row = 0; row < list.topLevelItemCount(); ++row) {
+    widest = std::max(widest, list.sizeHintForIndex(list.model()->index(row, column)).width());
+  }
+  return widest;
 }
 
 }  // namespace
 
+std::string firstOpenFolder() {
+  const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+  const QString folder = isFolder(music) ? music : QDir::homePath();
+  return folder.endsWith('/') ? folder.toStdString() : (folder + '/').toStdString();
+}
+
 FileBrowser::FileBrowser(BrowseMode mode, const std::string& filterText, const std::string& startFolder,
                          bool multiSelect, QWidget* parent)
-    : Page(pageTitle(mode), parent), model_(mode, filterText, startFolder, multiSelect) {
+    : Page(pageTitle(mode), parent),
+      model_(mode, filterText, startFolder.empty() ? firstOpenFolder() : startFolder, multiSelect) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(1);
+  layout->setSpacing(kFieldSpacing);
 
   if (mode == BrowseMode::Save) {
-    auto* fields = new QGridLayout;
-    fields->setContentsMargins(2, 2, 2, 0);
-    fields->setSpacing(1);
+    fields_ = new QFormLayout;
+    fields_->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    fields_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     nameEdit_ = new QLineEdit(this);
     nameEdit_->setObjectName("name");
     typeList_ = new QComboBox(this);
     typeList_->setObjectName("type");
     typeList_->addItem(QString::fromStdString(filterText));
     typeList_->setCurrentIndex(0);
-    fields->addWidget(fieldLabel("Name:", this), 0, 0);
-    fields->addWidget(nameEdit_, 0, 1);
-    fields->addWidget(fieldLabel("Type:", this), 1, 0);
-    fields->addWidget(typeList_, 1, 1);
-    layout->addLayout(fields);
+    fields_->addRow("Name:", nameEdit_);
+    // The type text does not fit beside its label on a 176-pixel screen.
+    fields_->addRow(new QLabel("Type:", this));
+    fields_->addRow(typeList_);
+    layout->addLayout(fields_);
+    message_ = new QLabel(kNameMissingText, this);
+    message_->setObjectName("message");
+    message_->setWordWrap(true);
+    message_->hide();
+    layout->addWidget(message_);
     nameEdit_->installEventFilter(this);
     typeList_->installEventFilter(this);
+    QObject::connect(nameEdit_, &QLineEdit::textEdited, message_, &QWidget::hide);
   }
-  // The folder is shown in save mode only, as on the phone.
   folderLabel_ = new QLabel(this);
   folderLabel_->setObjectName("folder");
-  folderLabel_->setVisible(mode == BrowseMode::Save);
+  // The label shows what of the path fits; it never widens the page.
+  folderLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  folderLabel_->installEventFilter(this);
   layout->addWidget(folderLabel_);
 
   list_ = new QTreeWidget(this);
@@ -73,17 +98,20 @@ FileBrowser::FileBrowser(BrowseMode mode, const std::string& filterText, const s
   list_->setHeaderLabels({"Filename", "Size"});
   list_->header()->setStretchLastSection(false);
   list_->setRootIsDecorated(false);
-  list_->setUniformRowHeights(true);
+  // Long names take more lines instead of being cut.
+  list_->setItemDelegate(new WrappingItemDelegate(list_, 0));
+  list_->setUniformRowHeights(false);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setIconSize(QSize(16, 16));
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->installEventFilter(this);
   layout->addWidget(list_, 1);
-  setFocusProxy(list_);
+  // Typing a name is what the save page is for.
+  setFocusProxy(nameEdit_ ? static_cast<QWidget*>(nameEdit_) : list_);
 
   buildSoftKeys();
   showFolder();
+  zoomChanged();
 }
 
 FileBrowser::~FileBrowser() = default;
@@ -106,31 +134,69 @@ void FileBrowser::buildSoftKeys() {
               {"Cancel", nullptr, [this] { follow(model_.cancel()); }});
 }
 
+void FileBrowser::zoomChanged() {
+  list_->setIconSize(QSize(kRowImageSide, kRowImageSide) * zoom());
+  if (fields_) {
+    const int margin = scaled(kFieldMargin);
+    fields_->setContentsMargins(margin, margin, margin, 0);
+    fields_->setSpacing(scaled(kFieldSpacing));
+  }
+  folderLabel_->setContentsMargins(scaled(kFieldMargin), 0, scaled(kFieldMargin), 0);
+  if (message_) message_->setContentsMargins(scaled(kFieldMargin), 0, scaled(kFieldMargin), 0);
+  refreshImages();
+  fitColumns();
+}
+
 // Row i of the list is row i of the model: names are looked up there, so
 // names that are not valid UTF-8 still reach the caller byte for byte.
 void FileBrowser::showFolder() {
-  const std::array<QIcon, 4> icons{rowIcon(RowImage::Folder), rowIcon(RowImage::File), rowIcon(RowImage::EmptyBox),
-                                   rowIcon(RowImage::TickedBox)};
-  folderLabel_->setText(QString::fromStdString(model_.folder()));
+  showFolderName();
   list_->clear();
   for (const BrowserRow& row : model_.rows()) {
-    auto* item = new QTreeWidgetItem(list_, {QString::fromStdString(row.name), QString::fromStdString(row.sizeText)});
-    if (row.image != RowImage::None) item->setIcon(0, icons[static_cast<size_t>(row.image)]);
+    new QTreeWidgetItem(list_, {QString::fromStdString(row.name), QString::fromStdString(row.sizeText)});
   }
+  refreshImages();
+  fitColumns();
   // Row 0 is focused and selected even when the folder is empty (it is then
   // the parent row, or nothing at the root).
   if (QTreeWidgetItem* first = list_->topLevelItem(0)) {
     list_->setCurrentItem(first);
     first->setSelected(true);
   }
-  list_->setFocus();
+}
+
+// A long path keeps its end, where the folder the user is in is named.
+void FileBrowser::showFolderName() {
+  const QString folder = QString::fromStdString(model_.folder());
+  const int room = folderLabel_->contentsRect().width();
+  folderLabel_->setText(room > 0 ? folderLabel_->fontMetrics().elidedText(folder, Qt::ElideLeft, room) : folder);
+  folderLabel_->setToolTip(folder);
 }
 
 void FileBrowser::refreshImages() {
   const std::vector<BrowserRow>& rows = model_.rows();
+  const std::array<QIcon, 4> icons{rowIcon(RowImage::Folder, zoom()), rowIcon(RowImage::File, zoom()),
+                                   rowIcon(RowImage::EmptyBox, zoom()), rowIcon(RowImage::TickedBox, zoom())};
   for (int i = 0; i < list_->topLevelItemCount() && i < static_cast<int>(rows.size()); ++i) {
-    list_->topLevelItem(i)->setIcon(0, rowIcon(rows[static_cast<size_t>(i)].image));
+    const RowImage image = rows[static_cast<size_t>(i)].image;
+    list_->topLevelItem(i)->setIcon(0, image == RowImage::None ? QIcon() : icons[static_cast<size_t>(image)]);
   }
+}
+
+// The Size column is as wide as its widest text; the names take the rest,
+// less room for the scroll bar so that its coming does not cut a column.
+void FileBrowser::fitColumns() {
+  const int width = list_->width() - 2 * list_->frameWidth() -
+                    list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_);
+  const int size = std::max(scaled(kSizeColumnWidth), widestInColumn(*list_, 1));
+  list_->setColumnWidth(1, size);
+  list_->setColumnWidth(0, std::max(0, width - size));
+  list_->doItemsLayout();  // rows take their wrapped heights at the new widths
+}
+
+void FileBrowser::askForName() {
+  message_->show();
+  nameEdit_->setFocus();
 }
 
 int FileBrowser::selectedRow() const {
@@ -142,11 +208,15 @@ int FileBrowser::selectedRow() const {
 void FileBrowser::follow(BrowseStep step) {
   switch (step) {
     case BrowseStep::None: break;
-    case BrowseStep::Refilled: showFolder(); break;
+    case BrowseStep::Refilled:
+      showFolder();
+      list_->setFocus();
+      break;
     case BrowseStep::Ticked: refreshImages(); break;
     case BrowseStep::NameChosen:
       if (nameEdit_) nameEdit_->setText(QString::fromStdString(model_.chosenName()));
       break;
+    case BrowseStep::NameMissing: askForName(); break;
     case BrowseStep::Finished: finish(1); break;
     case BrowseStep::Cancelled: finish(0); break;
   }
@@ -170,9 +240,9 @@ bool FileBrowser::listKey(int key) {
 }
 
 bool FileBrowser::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list_ && event->type() == QEvent::Resize) {
-    list_->setColumnWidth(0, std::max(0, list_->width() - kNameColumnMargin));
-    list_->setColumnWidth(1, kSizeColumnWidth);
+  if (event->type() == QEvent::Resize) {
+    if (watched == list_) fitColumns();
+    if (watched == folderLabel_) showFolderName();
   }
   if (event->type() != QEvent::KeyPress) return Page::eventFilter(watched, event);
   const int key = static_cast<QKeyEvent*>(event)->key();

@@ -12,6 +12,7 @@
 #include "dialogs/page.h"
 
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QTreeWidget;
@@ -20,11 +21,20 @@ namespace cadenzo::dialogs {
 
 class PhoneMenu;
 
+// Where a browser starts when the caller has no folder yet (an empty
+// "LastDir"): the user's music folder when there is one, else the home
+// folder; ends with "/".
+std::string firstOpenFolder();
+
 class FileBrowser : public Page {
   Q_OBJECT
 
  public:
-  // filterText: the caller's filter text as one string (e.g. "Playlist (*.m3u;*.pls)").
+  // Shown when Done finds neither a typed name nor a picked file to save to.
+  static constexpr char kNameMissingText[] = "Type a name to save.";
+
+  // filterText: the caller's filter text as one string (e.g. "Playlist (*.m3u;*.pls)");
+  // an empty startFolder starts in firstOpenFolder().
   FileBrowser(BrowseMode mode, const std::string& filterText, const std::string& startFolder, bool multiSelect = false,
               QWidget* parent = nullptr);
   ~FileBrowser() override;
@@ -43,11 +53,15 @@ class FileBrowser : public Page {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void zoomChanged() override;
 
  private:
   void buildSoftKeys();
   void showFolder();
+  void showFolderName();
   void refreshImages();
+  void fitColumns();
+  void askForName();
   int selectedRow() const;
   void follow(BrowseStep step);
   bool listKey(int key);
@@ -57,8 +71,9 @@ class FileBrowser : public Page {
   QLabel* folderLabel_ = nullptr;
   QLineEdit* nameEdit_ = nullptr;  // save mode only
   QComboBox* typeList_ = nullptr;  // save mode only
-  // Open mode only.
-  PhoneMenu* optionMenu_ = nullptr;
+  QFormLayout* fields_ = nullptr;  // save mode only
+  QLabel* message_ = nullptr;      // save mode only
+  PhoneMenu* optionMenu_ = nullptr;  // open mode only
 };
 
 }  // namespace cadenzo::dialogs

@@ -7,8 +7,6 @@
 namespace cadenzo::dialogs {
 namespace {
 
-constexpr int kSide = 16;
-
 void drawFolder(QPainter& painter) {
   painter.setPen(QColor(0x80, 0x60, 0x00));
   painter.setBrush(QColor(0xf0, 0xc8, 0x40));
@@ -43,11 +41,12 @@ void drawBox(QPainter& painter, bool ticked) {
 
 }  // namespace
 
-QIcon rowIcon(RowImage image) {
+QIcon rowIcon(RowImage image, int zoom) {
   if (image == RowImage::None) return {};
-  QPixmap pixmap(kSide, kSide);
+  QPixmap pixmap(kRowImageSide * zoom, kRowImageSide * zoom);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
+  painter.scale(zoom, zoom);
   switch (image) {
     case RowImage::Folder: drawFolder(painter); break;
     case RowImage::File: drawFile(painter); break;

@@ -1,5 +1,5 @@
 // The browser's 16-pixel row images, drawn in code so that no bitmap ships
-// for them.
+// for them, at the page's zoom.
 #pragma once
 
 #include <QIcon>
@@ -8,7 +8,10 @@
 
 namespace cadenzo::dialogs {
 
-// A null icon for RowImage::None (the parent row). Needs a QGuiApplication.
-QIcon rowIcon(RowImage image);
+inline constexpr int kRowImageSide = 16;
+
+// kRowImageSide × zoom pixels square; a null icon for RowImage::None (the
+// parent row). Needs a QGuiApplication.
+QIcon rowIcon(RowImage image, int zoom);
 
 }  // namespace cadenzo::dialogs

@@ -147,8 +147,10 @@ BrowseStep FileBrowserModel::done(int selectedRow, std::string_view saveName) {
         results_ = {folder_ + std::string(saveName) + ".m3u"};
         return BrowseStep::Finished;
       }
+      // Nothing to save to: the user is asked for a name instead of the page
+      // closing as if cancelled.
       if (!validRow(selectedRow) || rows_[static_cast<size_t>(selectedRow)].kind != BrowserRow::Kind::File) {
-        return BrowseStep::Cancelled;
+        return BrowseStep::NameMissing;
       }
       results_ = {folder_ + rows_[static_cast<size_t>(selectedRow)].name};
       return BrowseStep::Finished;

@@ -39,12 +39,13 @@ bool filterAllows(std::string_view upperFilter, std::string_view name);
 
 // What a key or command did; the page follows it.
 enum class BrowseStep {
-  None,        // nothing changed
-  Refilled,    // another folder: show folder() and rows() anew, row 0 selected
-  Ticked,      // row images changed
-  NameChosen,  // save mode: chosenName() goes into the name edit
-  Finished,    // the browser ends with 1; results() holds the outcome
-  Cancelled,   // the browser ends with 0
+  None,         // nothing changed
+  Refilled,     // another folder: show folder() and rows() anew, row 0 selected
+  Ticked,       // row images changed
+  NameChosen,   // save mode: chosenName() goes into the name edit
+  NameMissing,  // save mode: Done with no name and no file picked; the page stays
+  Finished,     // the browser ends with 1; results() holds the outcome
+  Cancelled,    // the browser ends with 0
 };
 
 class FileBrowserModel {

@@ -10,8 +10,14 @@
 #include "commands/command_table.h"
 #include "commands/key_codes.h"
 #include "dialogs/virtual_keys.h"
+#include "dialogs/wrapping_item_delegate.h"
 
 namespace cadenzo::dialogs {
+namespace {
+
+constexpr int kHintMargin = 2;  // logical pixels at each side of the hint
+
+}  // namespace
 
 MappingPage::MappingPage(settings::KeyMap& map, QWidget* parent)
     : Page("Mapping", parent), map_(map), list_(new QTreeWidget(this)), hint_(new QLabel(kHint, this)) {
@@ -19,7 +25,9 @@ MappingPage::MappingPage(settings::KeyMap& map, QWidget* parent)
   list_->setHeaderLabels({"Action", "Key"});
   list_->setRootIsDecorated(false);
   list_->setIndentation(0);
-  list_->setUniformRowHeights(true);
+  // A command's name takes two lines rather than being cut.
+  list_->setItemDelegate(new WrappingItemDelegate(list_, 0));
+  list_->setUniformRowHeights(false);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -27,6 +35,8 @@ MappingPage::MappingPage(settings::KeyMap& map, QWidget* parent)
   list_->header()->setSectionsMovable(false);
   list_->installEventFilter(this);
   setFocusProxy(list_);
+  hint_->setObjectName("hint");
+  hint_->setWordWrap(true);
 
   for (const commands::CommandInfo& command : commands::mappableCommands()) {
     rows_.push_back({command.id, std::nullopt});
@@ -42,7 +52,10 @@ MappingPage::MappingPage(settings::KeyMap& map, QWidget* parent)
   layout->addWidget(hint_);
 
   setSoftKeys({"Done", nullptr, [this] { done(); }}, {"Reset", nullptr, [this] { resetMap(); }});
+  zoomChanged();
 }
+
+void MappingPage::zoomChanged() { hint_->setContentsMargins(scaled(kHintMargin), 0, scaled(kHintMargin), 0); }
 
 QString MappingPage::hintText() const { return hint_->text(); }
 
@@ -160,6 +173,7 @@ void MappingPage::fitColumns() {
   if (width <= 0) return;
   list_->setColumnWidth(0, width * 2 / 3);
   list_->setColumnWidth(1, width / 3);
+  list_->doItemsLayout();  // rows take their wrapped heights at the new widths
 }
 
 }  // namespace cadenzo::dialogs

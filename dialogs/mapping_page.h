@@ -37,6 +37,7 @@ class MappingPage : public Page {
 
  protected:
   void backPressed() override;
+  void zoomChanged() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -2,10 +2,19 @@
 
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <algorithm>
 
 namespace cadenzo::dialogs {
 
-Page::Page(const QString& title, QWidget* parent) : QWidget(parent), title_(title) { setFocusPolicy(Qt::StrongFocus); }
+Page::Page(const QString& title, QWidget* parent) : QWidget(parent), title_(title) {
+  setFocusPolicy(Qt::StrongFocus);
+  // A page hides the main view under it; nothing of it may show through.
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Base);
+  QFont base = font();
+  base.setPixelSize(kPageFontPx);
+  setFont(base);
+}
 
 Page::~Page() {
   if (loop_) loop_->exit(0);
@@ -15,6 +24,14 @@ void Page::setSoftKeys(SoftKey left, SoftKey right) {
   left_ = std::move(left);
   right_ = std::move(right);
   emit softKeysChanged();
+}
+
+void Page::setZoom(int zoom) {
+  zoom_ = std::max(1, zoom);
+  QFont base = font();
+  base.setPixelSize(kPageFontPx * zoom_);
+  setFont(base);
+  zoomChanged();
 }
 
 int Page::exec(PageHost* host) {

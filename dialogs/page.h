@@ -23,6 +23,9 @@ struct SoftKey {
 
 class Page;
 
+// The page font's height in logical pixels; the host scales it by its zoom.
+inline constexpr int kPageFontPx = 12;
+
 // Where pages appear. The phone window implements it; without a host a page
 // shows as a window of its own (tests).
 class PageHost {
@@ -44,6 +47,13 @@ class Page : public QWidget {
   const SoftKey& rightSoftKey() const { return right_; }
   void setSoftKeys(SoftKey left, SoftKey right);
 
+  // Contents are laid out in logical pixels of the phone's screen and drawn
+  // at the host's zoom: the font becomes kPageFontPx × zoom and every size
+  // of the page's own goes through scaled(). 1 until a host sets it.
+  void setZoom(int zoom);
+  int zoom() const { return zoom_; }
+  int scaled(int logicalPixels) const { return logicalPixels * zoom_; }
+
   // Shows the page through host (may be null) and runs a local event loop
   // until finish(); returns finish's result.
   int exec(PageHost* host);
@@ -61,11 +71,14 @@ class Page : public QWidget {
  protected:
   // Back (Escape or Backspace) reached the page; the default cancels (0).
   virtual void backPressed();
+  // After setZoom: a page with sizes of its own sets them anew.
+  virtual void zoomChanged() {}
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QString title_;
   SoftKey left_, right_;
+  int zoom_ = 1;
   QEventLoop* loop_ = nullptr;  // while exec() runs
   bool finished_ = false;
   int result_ = 0;

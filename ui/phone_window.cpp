@@ -18,8 +18,6 @@ const QColor kStripTextColor(Qt::white);
 constexpr int kTitleFontPx = 10;
 constexpr int kSoftKeyFontPx = 12;
 constexpr int kSoftKeyMarginPx = 4;
-// The base font of page contents at zoom 1.
-constexpr int kPageFontPx = 12;
 
 }  // namespace
 
@@ -80,9 +78,7 @@ void PhoneWindow::showPage(dialogs::Page* page) {
   menuView_->close();
   pages_.push_back({page, page->parentWidget()});
   page->setParent(this);
-  QFont font = page->font();
-  font.setPixelSize(kPageFontPx * zoom_);
-  page->setFont(font);
+  page->setZoom(zoom_);
   page->setGeometry(mainView_->geometry());
   connect(page, &dialogs::Page::softKeysChanged, this, &PhoneWindow::repaintStrips);
   page->show();

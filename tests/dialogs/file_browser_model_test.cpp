@@ -214,9 +214,9 @@ TEST(FileBrowserModel, SaveAlwaysAddsThePlaylistExtensionToATypedName) {
       {"party.m3u", 3, BrowseStep::Finished, folder + "party.m3u.m3u"},  // the name wins over the row
       {"", 3, BrowseStep::Finished, folder + "old.m3u"},                 // a picked file as it is named
       {"", 2, BrowseStep::Finished, folder + "radio.pls"},
-      {"", 1, BrowseStep::Cancelled, ""},  // a folder
-      {"", 0, BrowseStep::Cancelled, ""},  // the parent row
-      {"", -1, BrowseStep::Cancelled, ""},
+      {"", 1, BrowseStep::NameMissing, ""},  // a folder
+      {"", 0, BrowseStep::NameMissing, ""},  // the parent row
+      {"", -1, BrowseStep::NameMissing, ""},
   };
   for (const auto& c : cases) {
     FileBrowserModel model(BrowseMode::Save, filter, folder);

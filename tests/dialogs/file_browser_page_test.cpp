@@ -6,15 +6,19 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "dialogs/phone_menu.h"
 #include "tests/support/test_home.h"
+#include "tests/support/text_fit.h"
 
 namespace cadenzo::dialogs {
 namespace {
@@ -134,7 +138,7 @@ TEST(FileBrowserPage, SaveByKeys) {
     ASSERT_TRUE(name && type);
     EXPECT_EQ(type->count(), 1);
     EXPECT_EQ(type->currentText(), "Playlist (*.m3u;*.pls)");
-    EXPECT_EQ(page.findChild<QLabel*>("folder")->text().toStdString(), folder);
+    EXPECT_EQ(page.findChild<QLabel*>("folder")->toolTip().toStdString(), folder);
     ASSERT_EQ(rowNames(page), (QStringList{"..", "old.m3u"}));
     QTest::keyClick(files, Qt::Key_Down);
     QTest::keyClick(files, Qt::Key_Return);
@@ -187,10 +191,13 @@ TEST(FileBrowserPage, TitleSoftKeysAndColumnsFollowTheMode) {
     EXPECT_EQ(page.rightSoftKey().text, c.right);
     EXPECT_EQ(files->headerItem()->text(0), "Filename");
     EXPECT_EQ(files->headerItem()->text(1), "Size");
-    EXPECT_EQ(files->columnWidth(0), files->width() - 55);
-    EXPECT_EQ(files->columnWidth(1), 48);
+    // The Size column is as wide as its texts need, at least 48; the names
+    // take the rest beside the room of the scroll bar.
+    const int scrollBar = files->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, files);
+    EXPECT_EQ(files->columnWidth(0) + files->columnWidth(1), files->width() - 2 * files->frameWidth() - scrollBar);
+    EXPECT_GE(files->columnWidth(1), 48);
     EXPECT_EQ(page.findChild<QLineEdit*>("name") != nullptr, c.mode == BrowseMode::Save);
-    EXPECT_EQ(page.findChild<QLabel*>("folder")->isVisible(), c.mode == BrowseMode::Save);
+    EXPECT_TRUE(page.findChild<QLabel*>("folder")->isVisible()) << "every mode shows the folder";
   }
   FileBrowser open(BrowseMode::Open, "", "/");
   QStringList items;
@@ -200,6 +207,110 @@ TEST(FileBrowserPage, TitleSoftKeysAndColumnsFollowTheMode) {
   chooseMenuItem(open, "Cancel");
   EXPECT_TRUE(open.isFinished());
   EXPECT_EQ(open.exec(nullptr), 0);
+}
+
+TEST(FileBrowserPage, SavePageTakesTypingInTheName) {
+  const std::string folder = makeFolder({"old.m3u"});
+  std::string lastDir = folder;
+  ScriptedHost host([&](FileBrowser& page) {
+    auto* name = page.findChild<QLineEdit*>("name");
+    ASSERT_EQ(page.focusWidget(), name) << "the name field has the focus";
+    QTest::keyClicks(page.focusWidget(), "mix");
+    Page::press(page.leftSoftKey());
+  });
+  EXPECT_EQ(FileBrowser::BrowseSave(&host, "Playlist (*.m3u;*.pls)", lastDir), folder + "mix.m3u");
+}
+
+TEST(FileBrowserPage, DoneWithoutANameAsksForOneAndKeepsThePageOpen) {
+  const std::string folder = makeFolder({"old.m3u", "sub/"});
+  std::string lastDir = folder;
+  ScriptedHost host([&](FileBrowser& page) {
+    auto* name = page.findChild<QLineEdit*>("name");
+    auto* message = page.findChild<QLabel*>("message");
+    ASSERT_TRUE(name && message);
+    EXPECT_FALSE(message->isVisible());
+    for (int row : {0, 1}) {  // the parent row, a folder
+      list(page)->setCurrentItem(list(page)->topLevelItem(row));
+      Page::press(page.leftSoftKey());
+      EXPECT_FALSE(page.isFinished()) << "row " << row;
+      EXPECT_TRUE(message->isVisible()) << "row " << row;
+      EXPECT_EQ(message->text(), FileBrowser::kNameMissingText);
+      EXPECT_EQ(page.focusWidget(), name) << "back to the name field";
+    }
+    cadenzo::test::expectTextsFit(page);
+    QTest::keyClicks(name, "x");
+    EXPECT_FALSE(message->isVisible()) << "typing takes the message away";
+    name->clear();
+    Page::press(page.rightSoftKey());
+  });
+  EXPECT_EQ(FileBrowser::BrowseSave(&host, "Playlist (*.m3u;*.pls)", lastDir), std::nullopt);
+  std::vector<std::string> entries;
+  for (const auto& entry : fs::directory_iterator(folder)) entries.push_back(entry.path().filename().string());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"old.m3u", "sub"})) << "nothing was saved";
+}
+
+TEST(FileBrowserPage, EveryModeShowsTheFolderItsEndFirst) {
+  const std::string folder = makeFolder({"a rather long folder name/"});
+  for (BrowseMode mode : {BrowseMode::Open, BrowseMode::Save, BrowseMode::Folder}) {
+    FileBrowser page(mode, "MP3 Files (*.MP3)", folder);
+    page.resize(176, 181);
+    page.show();
+    auto* label = page.findChild<QLabel*>("folder");
+    ASSERT_TRUE(label->isVisible());
+    EXPECT_EQ(label->toolTip().toStdString(), folder);
+    EXPECT_TRUE(label->text().startsWith(QChar(0x2026))) << label->text().toStdString() << ": a long path is shortened";
+    EXPECT_TRUE(QString::fromStdString(folder).endsWith(label->text().mid(1))) << label->text().toStdString();
+    QTest::keyClick(list(page), Qt::Key_Down);
+    QTest::keyClick(list(page), Qt::Key_Return);
+    EXPECT_TRUE(label->text().endsWith("a rather long folder name/")) << "the folder entered shows";
+    cadenzo::test::expectTextsFit(page);
+  }
+  FileBrowser root(BrowseMode::Open, "", "/");
+  root.resize(176, 181);
+  root.show();
+  EXPECT_EQ(root.findChild<QLabel*>("folder")->text(), "/");
+}
+
+TEST(FileBrowserPage, AFirstOpenStartsInTheMusicFolderElseAtHome) {
+  const QByteArray savedHome = qgetenv("HOME");
+  const std::string home = test::freshFolder("home");
+  qputenv("HOME", QByteArray::fromStdString(home));
+  const struct {
+    bool musicFolder;
+    std::string lastDir;
+    std::string start;
+  } cases[] = {
+      {false, "", home + "/"},
+      {true, "", home + "/Music/"},
+      {true, home, home + "/"},     // a folder the user left in wins
+      {true, home + "/gone", "/"},  // one that is gone starts at the root, as before
+  };
+  for (const auto& c : cases) {
+    if (c.musicFolder) fs::create_directories(home + "/Music");
+    EXPECT_EQ(FileBrowser(BrowseMode::Open, "", c.lastDir).model().folder(), c.start) << c.lastDir;
+    EXPECT_EQ(FileBrowser(BrowseMode::Save, "", c.lastDir).model().folder(), c.start) << c.lastDir;
+  }
+  qputenv("HOME", savedHome);
+}
+
+TEST(FileBrowserPage, ImagesAndColumnsScaleWithTheZoom) {
+  const std::string folder = makeFolder({"sub/", "a.mp3"});
+  for (int zoom : {1, 3}) {
+    FileBrowser page(BrowseMode::Open, "MP3 Files (*.MP3)", folder, true);
+    page.setZoom(zoom);
+    page.resize(176 * zoom, 181 * zoom);
+    page.show();
+    QTreeWidget* files = list(page);
+    EXPECT_EQ(page.font().pixelSize(), 12 * zoom);
+    EXPECT_EQ(files->iconSize(), QSize(16, 16) * zoom);
+    for (int row : {1, 2}) {  // a folder, a tick box
+      EXPECT_EQ(files->topLevelItem(row)->icon(0).actualSize(QSize(16, 16) * zoom), QSize(16, 16) * zoom)
+          << "row " << row << " at zoom " << zoom;
+    }
+    EXPECT_GE(files->columnWidth(1), 48 * zoom);
+    cadenzo::test::expectTextsFit(page);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+#include "tests/ui/page_gallery.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "dialogs/about_page.h"
+#include "dialogs/file_browser.h"
+#include "dialogs/mapping_page.h"
+#include "ui/main_window.h"
+
+namespace cadenzo::ui::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Names and sizes as a user's music folder has them: long names, and sizes in
+// each unit, so the widest Size texts show.
+void fillMusicFolder(const std::string& folder) {
+  for (const char* sub : {"Albums", "Radio recordings from the summer"}) fs::create_directories(fs::path(folder) / sub);
+  const struct {
+    const char* name;
+    std::uintmax_t size;
+  } songs[] = {{"follow-the-lines.mp3", 3'512'003},
+               {"A much longer song title than fits.mp3", 11'834'112},
+               {"intro.ogg", 900},
+               {"morning.wav", 524'288},
+               {"party.m3u", 2'048}};
+  for (const auto& song : songs) {
+    const fs::path path = fs::path(folder) / song.name;
+    std::ofstream(path).put('x');
+    fs::resize_file(path, song.size);  // sparse: no real data needed
+  }
+}
+
+}  // namespace
+
+PageGallery::PageGallery(const std::string& folder) : folder_(folder), keyMap_(settings::resetKeyMap()) {
+  fillMusicFolder(folder_);
+  pages_ = {
+      {"about", [] { return std::make_unique<dialogs::AboutPage>(); }},
+      {"open",
+       [this] {
+         return std::make_unique<dialogs::FileBrowser>(dialogs::BrowseMode::Open, kOpenFilesFilter, folder_, true);
+       }},
+      {"save",
+       [this] {
+         return std::make_unique<dialogs::FileBrowser>(dialogs::BrowseMode::Save, kSavePlaylistFilter, folder_);
+       }},
+      {"mapping", [this] { return std::make_unique<dialogs::MappingPage>(keyMap_); }},
+  };
+}
+
+}  // namespace cadenzo::ui::test

@@ -1,0 +1,35 @@
+// Every page of the player, made as the player makes it, for the tests that
+// check them all and for the tool that renders them to look at.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/page.h"
+#include "settings/key_mapping.h"
+
+namespace cadenzo::ui::test {
+
+struct GalleryPage {
+  std::string name;  // also the picture's file name
+  std::function<std::unique_ptr<dialogs::Page>()> make;
+};
+
+class PageGallery {
+ public:
+  // folder: an empty folder the file browser pages list; it is filled with a
+  // few folders and songs.
+  explicit PageGallery(const std::string& folder);
+
+  const std::vector<GalleryPage>& pages() const { return pages_; }
+  const std::string& folder() const { return folder_; }
+
+ private:
+  std::string folder_;
+  settings::KeyMap keyMap_;  // the Mapping page edits it
+  std::vector<GalleryPage> pages_;
+};
+
+}  // namespace cadenzo::ui::test
