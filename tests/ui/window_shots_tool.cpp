@@ -58,9 +58,12 @@ void keys(const std::vector<Qt::Key>& sequence) {
   }
 }
 
-std::unique_ptr<ui::MainWindow> openWindow(int zoom, const std::vector<std::string>& paths) {
+// prepare: settings to store before the window reads them.
+std::unique_ptr<ui::MainWindow> openWindow(int zoom, const std::vector<std::string>& paths,
+                                           const std::function<void()>& prepare = {}) {
   platform::RegistryStore::user().deleteTree("Software");
   std::remove(playlist::PlaylistModel::getDefaultPlaylistPath().c_str());
+  if (prepare) prepare();
   auto window = std::make_unique<ui::MainWindow>(QSize(176, 220), zoom);
   if (!window->create()) return nullptr;
   window->show();
@@ -74,12 +77,11 @@ std::unique_ptr<ui::MainWindow> openWindow(int zoom, const std::vector<std::stri
 // that closes it are taken from a timer inside that loop.
 void pageShot(Shots& shots, int zoom, const std::vector<std::string>& songs, int command, const QString& name,
               const std::function<void()>& prepare = {}) {
-  std::unique_ptr<ui::MainWindow> window = openWindow(zoom, songs);
+  std::unique_ptr<ui::MainWindow> window = openWindow(zoom, songs, prepare);
   if (!window) {
     ++shots.failed;
     return;
   }
-  if (prepare) prepare();
   ui::MainWindow* raw = window.get();
   QTimer::singleShot(600, raw, [&shots, raw, name] {
     shots.save(*raw, name);
