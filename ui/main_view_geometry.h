@@ -49,8 +49,12 @@ inline constexpr QRect kPeakRect{118, 10, 50, 5};
 inline constexpr int kSeekBarWidthPx = 112;
 inline constexpr QRect kSeekBarRect{31, 39, kSeekBarWidthPx, 3};
 
-// Bit rate and channels: one line, bottom-aligned.
+// Bit rate and channels: one line, bottom-aligned in its box. The info font's
+// line (11 pixels) is taller than the box, so the line reaches two rows above
+// it; its redraw area is the whole line.
 inline constexpr QRect kInfoRect{19, 48, 120, 9};
+inline constexpr int kInfoLineHeight = 11;
+inline constexpr QRect kInfoLineRect{19, 48 + 9 - kInfoLineHeight, 120, kInfoLineHeight};
 
 // Title line and the second (stream title) line: x 38, width W − 52, 15 high.
 QRect titleRect(int viewWidth);
