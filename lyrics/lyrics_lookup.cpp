@@ -39,22 +39,28 @@ bool findCurrentLine(LyricsStore& store, double positionSeconds) {
   return true;
 }
 
-bool findLineWindow(LyricsStore& store, double positionSeconds) {
-  const int current = findCurrentTiming(store, positionSeconds);
-  if (current < 0) return false;
+LyricWindow windowAt(const LyricsStore& store, int timing) {
+  LyricWindow window;
   const auto& timings = store.timings();
-  const LyricLine* line = lineOf(store, timings[static_cast<size_t>(current)]);
-  if (line == nullptr) return false;
-  LyricWindow& window = store.window();
-  window.clear();
-  window.line[0] = line;
-  window.time[0] = timings[static_cast<size_t>(current)].time;
+  if (timing < 0 || static_cast<size_t>(timing) >= timings.size()) return window;
+  window.line[0] = lineOf(store, timings[static_cast<size_t>(timing)]);
+  if (window.line[0] == nullptr) return window;
+  window.time[0] = timings[static_cast<size_t>(timing)].time;
   const size_t endMarker = timings.size() - 1;
-  size_t next = static_cast<size_t>(current) + 1;
+  size_t next = static_cast<size_t>(timing) + 1;
   for (int slot = 1; slot < LyricWindow::kSlots && next < endMarker; ++slot, ++next) {
     window.line[slot] = lineOf(store, timings[next]);
     window.time[slot] = timings[next].time;
   }
+  return window;
+}
+
+bool findLineWindow(LyricsStore& store, double positionSeconds) {
+  const int current = findCurrentTiming(store, positionSeconds);
+  if (current < 0) return false;
+  const LyricWindow window = windowAt(store, current);
+  if (window.line[0] == nullptr) return false;
+  store.window() = window;
   return true;
 }
 

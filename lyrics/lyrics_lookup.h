@@ -17,6 +17,11 @@ int findCurrentTiming(const LyricsStore& store, double positionSeconds);
 // when there is no current timing.
 bool findCurrentLine(LyricsStore& store, double positionSeconds);
 
+// The window of a timing: slot 0 its line, slots 1..5 the lines of the
+// timings after it, stopping before the end marker. Empty for an index
+// outside the timings or a line that is not there.
+LyricWindow windowAt(const LyricsStore& store, int timing);
+
 // As findCurrentLine, then empties slots 1..5 and fills them with the lines of
 // the timings after the current one, stopping before the end marker.
 bool findLineWindow(LyricsStore& store, double positionSeconds);

@@ -27,6 +27,8 @@ bool PlaylistModel::openEntry(int32_t index) {
   const bool stream = isStreamAddress(entry->path);
   const char* path = entry->path.c_str();
   const bool opened = (stream ? mapOpenStream(engine_, path) : mapOpenFile(engine_, path)) != 0;
+  // A stream has no lyrics; the last song's must not run on its clock.
+  if (stream) host_->dropLyrics();
   if (opened) {
     if (!stream) host_->loadLyrics(entry->path);
     mapGetStreamInfo(engine_, &entry->streamInfo);

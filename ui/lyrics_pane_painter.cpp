@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "commands/player_modes.h"
+#include "lyrics/lyrics_lookup.h"
 #include "ui/skin.h"
 #include "ui/text_drawing.h"
 
@@ -25,8 +26,19 @@ QString paneText(const lyrics::LyricLine* line, PaneText which) {
   return line->comparison ? QString::fromStdString(*line->comparison) : QString();
 }
 
+PaneWindow paneWindow(const lyrics::LyricsStore& store, int32_t positionMs) {
+  const auto& timings = store.timings();
+  // The end marker alone: no timed line.
+  if (!store.loaded() || timings.size() < 2) return {store.window(), true};
+  const double positionSeconds = positionMs * 0.001;
+  if (positionSeconds < timings.front().time) return {lyrics::windowAt(store, 0), false};
+  if (store.window().line[0] == nullptr)
+    return {lyrics::windowAt(store, lyrics::findCurrentTiming(store, positionSeconds)), true};
+  return {store.window(), true};
+}
+
 std::vector<PaneLine> layoutPaneLines(const lyrics::LyricWindow& window, const LyricsPaneParams& params,
-                                      const QFont& font) {
+                                      const QFont& font, bool firstIsCurrent) {
   std::vector<PaneLine> lines;
   const int paneWidth = params.size.width();
   const int paneHeight = params.size.height();
@@ -45,9 +57,11 @@ std::vector<PaneLine> layoutPaneLines(const lyrics::LyricWindow& window, const L
     if (line == nullptr) break;
     const int height = wrappedTextHeight(paneText(line, params.text), font, width);
     if (height == 0) continue;
-    lines.push_back({slot, QRect(kMultiLeft, top, width, height), slot == 0});
+    // Half a line cannot be read; only the first line drawn is kept when it
+    // does not fit, so that something of it shows.
+    if (top + height > paneHeight && !lines.empty()) break;
+    lines.push_back({slot, QRect(kMultiLeft, top, width, height), slot == 0 && firstIsCurrent});
     top += height;
-    if (top > paneHeight) break;
   }
   return lines;
 }
@@ -64,9 +78,10 @@ void paintLyricsPane(QPainter& painter, const lyrics::LyricsStore& store, const 
     const QString message = QString::fromLatin1(params.playing ? kNoLyricsMessage : kWelcomeMessage);
     drawWrappedText(painter, pane, message, font, skin.color(SkinColorKey::Lyrics), align);
   } else {
-    for (const PaneLine& line : layoutPaneLines(store.window(), params, font)) {
+    const PaneWindow shown = paneWindow(store, params.positionMs);
+    for (const PaneLine& line : layoutPaneLines(shown.window, params, font, shown.firstIsCurrent)) {
       const QColor color = skin.color(line.highlight ? SkinColorKey::LyricsHighLight : SkinColorKey::Lyrics);
-      drawWrappedText(painter, line.rect, paneText(store.window().line[line.slot], params.text), font, color, align);
+      drawWrappedText(painter, line.rect, paneText(shown.window.line[line.slot], params.text), font, color, align);
     }
   }
   painter.restore();

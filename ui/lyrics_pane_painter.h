@@ -33,6 +33,7 @@ struct LyricsPaneParams {
       commands::kMultiSentence;  // "SentenceMode": 0 the current line only, otherwise up to six lines
   int32_t lyricsAlign = 1;       // "LyricsAlign": 0 left, 1 centre, 2 right
   bool playing = false;          // the player is playing (chooses the message while nothing is loaded)
+  int32_t positionMs = 0;        // the play position
 };
 
 // One line of the pane as drawn: the window slot, where its wrapped text
@@ -47,16 +48,27 @@ struct PaneLine {
 // (empty when the line has none). Empty for an empty slot.
 QString paneText(const lyrics::LyricLine* line, PaneText which);
 
+// The lines a pane shows at a position: before the first line's time the
+// song's first lines, none of them current; otherwise the window of the last
+// lookup, or of the position when no lookup has been made (stopped after the
+// lyrics were loaded).
+struct PaneWindow {
+  lyrics::LyricWindow window;
+  bool firstIsCurrent = true;
+};
+PaneWindow paneWindow(const lyrics::LyricsStore& store, int32_t positionMs);
+
 // Where the lines of the window are drawn. One-sentence mode: slot 0 in
-// (0, 0, width, P). Otherwise slot 0 highlighted, then slots 1..5 while they
-// hold a line, each below the previous one, x 2 to width − 4, stopping after
-// the first line whose bottom lies below P. A line without text for this pane
-// takes no room and is left out.
+// (0, 0, width, P). Otherwise slot 0 (highlighted when firstIsCurrent), then
+// slots 1..5 while they hold a line, each below the previous one, x 2 to
+// width − 4, as long as they fit whole above P; slot 0 is drawn even when it
+// alone is taller. A line without text for this pane takes no room and is
+// left out.
 std::vector<PaneLine> layoutPaneLines(const lyrics::LyricWindow& window, const LyricsPaneParams& params,
-                                      const QFont& font);
+                                      const QFont& font, bool firstIsCurrent = true);
 
 // Paints the pane at (0, 0) through painter (with the window's zoom on it):
-// "DispColor" everywhere, then the lines, or, when the store is not loaded,
+// "DispColor" everywhere, then the lines of paneWindow(), or, when the store is not loaded,
 // the message for the player's state in "LyricsColor".
 void paintLyricsPane(QPainter& painter, const lyrics::LyricsStore& store, const Skin& skin, const QFont& font,
                      const LyricsPaneParams& params);

@@ -106,6 +106,11 @@ const QString& titleLineText(const MainViewState& state) {
   return state.failureShown ? state.failureText : state.title;
 }
 
+const QString& secondLineText(const MainViewState& state) {
+  static const QString kNothing;
+  return state.secondLine == titleLineText(state) ? kNothing : state.secondLine;
+}
+
 QString volumeText(int32_t percent) { return QString::asprintf("Volume %d", static_cast<int>(percent)); }
 
 int volumeBarLength(int32_t percent) { return percent > 0 ? percent / 2 : 0; }
@@ -115,12 +120,13 @@ QRegion changedRegion(const MainViewState& drawn, const MainViewState& now, int 
   if (trackNumberCells(drawn) != trackNumberCells(now)) region += kTrackNumberRect;
   if (displaySeconds(drawn) != displaySeconds(now)) region += kTimeRect;
   if (!(seekBarSpans(drawn) == seekBarSpans(now))) region += kSeekBarRect;
-  if (infoText(drawn) != infoText(now)) region += kInfoRect;
+  if (infoText(drawn) != infoText(now)) region += kInfoLineRect;
   if (drawn.repeat != now.repeat || drawn.shuffle != now.shuffle) region += kPlayOptionsRect;
   if (!sameTitle(drawn, now)) region += titleRect(viewWidth);
   if (statusCell(drawn) != statusCell(now)) region += kStatusRect;
   if (!samePeaks(drawn, now)) region += kPeakRect;
-  if (drawn.secondLine != now.secondLine || drawn.scrollTitle != now.scrollTitle) region += secondLineRect(viewWidth);
+  if (secondLineText(drawn) != secondLineText(now) || drawn.scrollTitle != now.scrollTitle)
+    region += secondLineRect(viewWidth);
   return region;
 }
 

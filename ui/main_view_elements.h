@@ -52,6 +52,10 @@ QString infoText(const MainViewState& state);
 // failure while it is shown, else the title.
 const QString& titleLineText(const MainViewState& state);
 
+// What the second line shows: the stream title, or nothing when the title
+// line already shows that text (a stream's display title is its stream title).
+const QString& secondLineText(const MainViewState& state);
+
 // "Volume %d".
 QString volumeText(int32_t percent);
 

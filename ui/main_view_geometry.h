@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <cstdint>
 
 namespace cadenzo::ui {
 
@@ -49,8 +50,22 @@ inline constexpr QRect kPeakRect{118, 10, 50, 5};
 inline constexpr int kSeekBarWidthPx = 112;
 inline constexpr QRect kSeekBarRect{31, 39, kSeekBarWidthPx, 3};
 
-// Bit rate and channels: one line, bottom-aligned.
+// Bit rate and channels: one line, bottom-aligned in its box. The info font's
+// line (11 pixels) is taller than the box, so the line reaches two rows above
+// it; its redraw area is the whole line.
 inline constexpr QRect kInfoRect{19, 48, 120, 9};
+inline constexpr int kInfoLineHeight = 11;
+inline constexpr QRect kInfoLineRect{19, 48 + 9 - kInfoLineHeight, 120, kInfoLineHeight};
+
+// Pointer input on the top zone: what a press at a view point reaches. The
+// seek bar and the peak meter take presses a few rows around their thin bars.
+enum class PointerTarget { None, Time, PeakMeter, SeekBar };
+inline constexpr QRect kPeakPointerRect{kPeakX, 8, kPeakMaxPx, 9};
+inline constexpr QRect kSeekBarPointerRect{31, 37, kSeekBarWidthPx, 7};
+PointerTarget pointerTargetAt(QPoint viewPoint);
+// The position a pointer at view x on the seek bar stands for: the inverse of
+// the bar's pixel rule, 0 at its left end, the duration at its right end.
+int32_t seekBarPositionMs(int viewX, int32_t durationMs);
 
 // Title line and the second (stream title) line: x 38, width W − 52, 15 high.
 QRect titleRect(int viewWidth);

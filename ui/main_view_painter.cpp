@@ -16,6 +16,8 @@ namespace {
 
 using skinfile::SkinColorKey;
 
+static_assert(kInfoLineHeight >= kInfoFontHeight, "the info text's redraw area holds its whole line");
+
 // The sunken edge around the display panel: shadow above and left, light
 // below and right, one pixel inside the panel.
 const QColor kEdgeShadow(64, 64, 64);
@@ -123,7 +125,7 @@ void MainViewPainter::paint(QPainter& painter, const QRect& invalid, const MainV
   if (area.intersects(kTrackNumberRect)) drawTrackNumber(painter, state, skin);
   if (area.intersects(kTimeRect)) drawTime(painter, state, skin);
   if (area.intersects(kSeekBarRect)) drawSeekBar(painter, state, skin);
-  if (area.intersects(kInfoRect))
+  if (area.intersects(kInfoLineRect))
     drawBottomLine(painter, kInfoRect, infoText(state), fonts_.info, skin.color(SkinColorKey::Info));
   if (area.intersects(kPlayOptionsRect)) drawPlayOptions(painter, state, skin);
   if (area.intersects(titleRect(width))) drawTitle(painter, state, skin);
@@ -155,7 +157,7 @@ void MainViewPainter::drawTitle(QPainter& painter, const MainViewState& state, c
 }
 
 void MainViewPainter::drawSecondLine(QPainter& painter, const MainViewState& state, const Skin& skin) {
-  drawScrolledLine(painter, secondLineRect(background_.width()), state.secondLine, fonts_.text,
+  drawScrolledLine(painter, secondLineRect(background_.width()), secondLineText(state), fonts_.text,
                    skin.color(SkinColorKey::Title), secondLineMarquee_, state.scrollTitle);
 }
 

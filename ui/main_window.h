@@ -181,6 +181,13 @@ class MainWindow : public PhoneWindow,
   void onVolumePoll();
   void endVolumeDisplay();
 
+  // Pointer input on the main view (main_window_events.cpp): true when the
+  // event was taken.
+  bool viewPointerEvent(QEvent* event);
+  void seekToViewX(int viewX);
+  void toggleTimeReverse();
+  void toggleDrawPeek();
+
   // Shutdown (main_window_shutdown.cpp).
   void shutDown();
   bool belongsToWindow(const QObject* object) const;
@@ -220,6 +227,9 @@ class MainWindow : public PhoneWindow,
   QTimer titleTimer_;       // 5
   QTimer secondLineTimer_;  // 6
   QTimer startingTimer_;    // 7
+
+  bool seekDragging_ = false;  // a press on the seek bar is held
+  int wheelRemainder_ = 0;     // wheel angle short of a whole step, 1/8 degrees
 
   bool active_ = false;
   uint32_t lastActivityMs_ = 0;

@@ -34,6 +34,10 @@ void MainWindow::onPlayerState(int32_t state, bool failed) {
   model_.handleStateMessage(state, failed);
   if (state == PLAY_STARTING && mapGetStreamPhase(engine_.get()) > STREAM_READY) startingTimer_.start(kStartingPollMs);
   refreshView();
+  // The panes' message and the lines before the first one's time follow the
+  // state, and no lyrics tick redraws them while nothing is looked up.
+  lyricsPaneChanged();
+  comparisonPaneChanged();
 }
 
 void MainWindow::onPeakLevels(int32_t left, int32_t right) {

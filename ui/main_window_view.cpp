@@ -80,6 +80,7 @@ void MainWindow::paintPane(QPainter& painter, bool comparison) {
   params.sentenceMode = timeline_.sentenceMode();
   params.lyricsAlign = settings_.lyricsAlign;
   params.playing = mapGetState(engine_.get()) == PLAY_PLAYING;
+  params.positionMs = mapGetPosition(engine_.get());
   paintLyricsPane(painter, lyricsStore_, skin_, painter_.fonts().lyrics, params);
 }
 

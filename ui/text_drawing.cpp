@@ -56,7 +56,7 @@ void drawBottomLine(QPainter& painter, const QRect& area, const QString& text, c
                     int xShift) {
   if (text.isEmpty() || area.isEmpty()) return;
   painter.save();
-  painter.setClipRect(area, Qt::IntersectClip);
+  painter.setClipRect(bottomLineBox(area, font), Qt::IntersectClip);
   painter.setFont(font);
   painter.setPen(color);
   const int baseline = area.y() + area.height() - QFontMetrics(font).descent();
@@ -66,6 +66,11 @@ void drawBottomLine(QPainter& painter, const QRect& area, const QString& text, c
 
 int bottomLineTop(const QRect& area, const QFont& font) {
   return area.y() + area.height() - QFontMetrics(font).height();
+}
+
+QRect bottomLineBox(const QRect& area, const QFont& font) {
+  const int top = std::min(area.y(), bottomLineTop(area, font));
+  return QRect(area.x(), top, area.width(), area.y() + area.height() - top);
 }
 
 TextAlign textAlignFromSetting(int32_t lyricsAlign) {

@@ -14,15 +14,19 @@ class QPainter;
 
 namespace cadenzo::ui {
 
-// One line, left-aligned and bottom-aligned in area and clipped to it, the
-// text starting xShift pixels right of the area's left edge (negative: cut
-// off at the left). Transparent: only the glyphs are painted.
+// One line, left-aligned and bottom-aligned in area and clipped to
+// bottomLineBox(), the text starting xShift pixels right of the area's left
+// edge (negative: cut off at the left). Transparent: only the glyphs are
+// painted.
 void drawBottomLine(QPainter& painter, const QRect& area, const QString& text, const QFont& font, const QColor& color,
                     int xShift = 0);
 
 // The top of a line drawn by drawBottomLine in area: the area's bottom minus
 // the font's line height.
 int bottomLineTop(const QRect& area, const QFont& font);
+// Where drawBottomLine may paint: the area, reaching up to the line's top
+// when the font's line is taller than the area, so no glyph loses its top.
+QRect bottomLineBox(const QRect& area, const QFont& font);
 
 // Horizontal placement of wrapped lines; the values of "LyricsAlign".
 enum class TextAlign : int { Left = 0, Centre = 1, Right = 2 };

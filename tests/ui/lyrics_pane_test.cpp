@@ -49,11 +49,14 @@ QImage renderPane(const LyricsStore& store, const LyricsPaneParams& params) {
   return image;
 }
 
-LyricsPaneParams params(int height, PaneText text = PaneText::Lyric, int32_t sentenceMode = 2) {
+// At the first line's time, where loadAt looks up.
+LyricsPaneParams params(int height, PaneText text = PaneText::Lyric, int32_t sentenceMode = 2,
+                        int32_t positionMs = 10'200) {
   LyricsPaneParams p;
   p.size = QSize(kPaneWidth, height);
   p.text = text;
   p.sentenceMode = sentenceMode;
+  p.positionMs = positionMs;
   return p;
 }
 
@@ -161,7 +164,7 @@ TEST(LyricsPane, MultiSentenceDrawsAtMostSixShortLines) {
   EXPECT_EQ(countNear(image, rest, kHighLightColor, 60), 0);
 }
 
-TEST(LyricsPane, MultiSentenceStopsAfterTheLineThatCrossesTheBottom) {
+TEST(LyricsPane, MultiSentenceDrawsOnlyLinesThatFitWhole) {
   struct Case {
     const char* name;
     std::vector<std::string> texts;  // slot 0 first
@@ -172,10 +175,10 @@ TEST(LyricsPane, MultiSentenceStopsAfterTheLineThatCrossesTheBottom) {
   const std::string text = longText();
   const std::vector<Case> cases = {
       {"room for all", {"a", "b", "c", "d", "e", "f"}, 10, 0, {0, 1, 2, 3, 4, 5}},
-      {"second line crosses by a pixel", {"a", "b", "c", "d", "e", "f"}, 2, -1, {0, 1}},
-      {"bottom exactly at P goes on", {"a", "b", "c", "d", "e", "f"}, 2, 0, {0, 1, 2}},
-      {"long second line", {"a", text, "c", "d"}, 3, 0, {0, 1}},
-      {"long current line", {text, "b", "c"}, 1, 0, {0}},
+      {"second line crosses by a pixel", {"a", "b", "c", "d", "e", "f"}, 2, -1, {0}},
+      {"bottom exactly at P", {"a", "b", "c", "d", "e", "f"}, 2, 0, {0, 1}},
+      {"long second line", {"a", text, "c", "d"}, 3, 0, {0}},
+      {"long current line is kept", {text, "b", "c"}, 1, 0, {0}},
       {"end of the song", {"a", "b", "c"}, 10, 0, {0, 1, 2}},
   };
   for (const Case& c : cases) {
@@ -199,6 +202,41 @@ TEST(LyricsPane, MultiSentenceStopsAfterTheLineThatCrossesTheBottom) {
       EXPECT_EQ(line.highlight, line.slot == 0);
       top += line.rect.height();
     }
+  }
+}
+
+// Before the first line's time (playing, or stopped at the start after a
+// Stop or a fresh load) the song's first lines show, none highlighted.
+TEST(LyricsPane, BeforeTheFirstLineTheComingLinesShow) {
+  struct Case {
+    const char* name;
+    double lookedUpAt;  // the last lookup; < 0 none since the load
+    int32_t positionMs;
+    int32_t sentenceMode;
+    size_t bands;
+    bool highlight;
+  };
+  const Case cases[] = {
+      {"stopped after the load", -1, 0, 2, 4, false},
+      {"playing before the first line", 3.0, 3'000, 2, 4, false},
+      {"stopped at the start after a later lookup", 12.5, 0, 2, 4, false},
+      {"at the first line", 10.0, 10'000, 2, 4, true},
+      {"stopped mid-song after the load", -1, 11'500, 2, 3, true},
+      {"one sentence, stopped after the load", -1, 0, 0, 1, false},
+  };
+  const LyricsPaneParams tall = params(10 * lineHeight());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LyricsStore store;
+    store.loadFromBytes(lrc({"Alpha", "Bravo", "Charlie", "Delta"}), 0);
+    if (c.lookedUpAt >= 0) lyrics::findLineWindow(store, c.lookedUpAt);
+    LyricsPaneParams p = tall;
+    p.positionMs = c.positionMs;
+    p.sentenceMode = c.sentenceMode;
+    const QImage image = renderPane(store, p);
+    EXPECT_EQ(inkBands(image, image.rect(), kDispColor).size(), c.bands);
+    EXPECT_EQ(countNear(image, image.rect(), kHighLightColor, 60) > 5, c.highlight);
+    EXPECT_EQ(paneWindow(store, c.positionMs).firstIsCurrent, c.positionMs >= 10'000) << "the first line is at 10 s";
   }
 }
 

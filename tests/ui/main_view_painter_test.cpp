@@ -303,12 +303,39 @@ TEST(InfoText, DrawnOnlyWhenRateAndChannelsAreKnown) {
     const bool drawn = *c.text != '\0';
     EXPECT_EQ(countNear(image, kInfoRect, kInfoColor) > 20, drawn);
     EXPECT_EQ(countInk(image, kInfoRect, kBackColor) > 0, drawn);
-    // Clipped to its box, and starting at its left edge.
-    EXPECT_EQ(countInk(image, QRect(19, 44, 120, 4), kBackColor), 0);
+    // Clipped to its line, and starting at its left edge.
+    EXPECT_EQ(countInk(image, QRect(19, 44, 120, 2), kBackColor), 0);
     EXPECT_EQ(countInk(image, QRect(19, 57, 120, 4), kBackColor), 0);
     if (drawn) {
       EXPECT_GT(countInk(image, QRect(19, 48, 6, 9), kBackColor), 0);
     }
+  }
+}
+
+// The info font's line is taller than the 9-pixel box: bottom-aligned, its
+// glyphs keep their tops instead of losing them at the box's upper edge.
+TEST(InfoText, EveryGlyphPixelShowsAtEachZoom) {
+  const Skin skin = loadTestSkin();
+  MainViewState state = quiet();
+  state.bitrateKbps = 128;
+  state.channels = 2;
+  state.sampleRate = 44100;
+  const QRect around(kInfoRect.x(), 38, kInfoRect.width(), kInfoRect.bottom() + 1 - 38);
+  for (int zoom : {1, 3}) {
+    SCOPED_TRACE(zoom);
+    QImage whole(kViewSize * zoom, QImage::Format_RGB32);
+    whole.fill(kBackColor);
+    {
+      QPainter painter(&whole);
+      painter.scale(zoom, zoom);
+      painter.setClipRect(QRect(kInfoRect.x(), 0, kInfoRect.width(), kInfoRect.bottom() + 1));
+      painter.setFont(infoFont());
+      painter.setPen(kInfoColor);
+      const int baseline = kInfoRect.bottom() + 1 - QFontMetrics(infoFont()).descent();
+      painter.drawText(QPoint(kInfoRect.x(), baseline), infoText(state));
+    }
+    const QRect device(around.topLeft() * zoom, around.size() * zoom);
+    EXPECT_EQ(renderView(skin, state, zoom).copy(device), whole.copy(device));
   }
 }
 
@@ -390,6 +417,35 @@ TEST(TitleLine, SecondLineBelowTheTitle) {
   const QImage image = renderView(skin, state);
   EXPECT_GT(countNear(image, second, kTitleColor), 10);
   EXPECT_EQ(countNear(image, titleRect(kScreenWidth), kTitleColor, 120), 0);
+}
+
+TEST(TitleLine, AStreamTitleShowsOnceWhenTheTitleLineHoldsIt) {
+  struct Case {
+    const char* name;
+    QString title, secondLine;
+    bool failureShown;
+    bool secondDrawn;
+  };
+  const QString stream = QStringLiteral("Song of the Hour");
+  const std::vector<Case> cases = {
+      {"display title is the stream title", stream, stream, false, false},
+      {"other texts", QStringLiteral("Test Radio"), stream, false, true},
+      {"failure in the title line", stream, stream, true, true},
+  };
+  const Skin skin = loadTestSkin();
+  const QRect second = secondLineRect(kScreenWidth);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MainViewState state = quiet();
+    state.title = c.title;
+    state.secondLine = c.secondLine;
+    state.failureShown = c.failureShown;
+    state.failureText = QStringLiteral("connection refused");
+    EXPECT_EQ(secondLineText(state).isEmpty(), !c.secondDrawn);
+    const QImage image = renderView(skin, state);
+    // Below the title line's descenders.
+    EXPECT_EQ(countNear(image, QRect(second.x(), 40, second.width(), 13), kTitleColor) > 10, c.secondDrawn);
+  }
 }
 
 TEST(MainViewPaint, TouchesOnlyTheInvalidRectangle) {
@@ -517,8 +573,9 @@ TEST(ChangedRegion, OnlyWhatDrawsDifferently) {
          s.sampleRate = 44100;
          s.channels = 2;
        },
-       kInfoRect},
+       kInfoLineRect},
       {"second line", [](MainViewState& s) { s.secondLine = QStringLiteral("x"); }, secondLineRect(kScreenWidth)},
+      {"second line as the title", [](MainViewState& s) { s.secondLine = s.title; }, QRect()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
