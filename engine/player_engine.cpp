@@ -176,6 +176,9 @@ void PlayerEngine::close() {
   stop();
   if (LocalDecoder* decoder = openDecoder()) decoder->close();
   openDecoderIndex_ = -1;
+  // stop() rewinds the closed file; the stream loops never take that seek
+  // and would drop every block of the next run for it.
+  seekPending_ = 0;
   streamReader_.close();
   {
     std::lock_guard<std::mutex> lock(notifyMutex_);

@@ -439,5 +439,22 @@ TEST_F(StreamRun, PluginStreamPlaysThroughThePlugin) {
   }
 }
 
+// Stopping a song rewinds it; that rewind belongs to the song and must not
+// reach the stream opened next (it once ended the stream's run at once).
+TEST_F(StreamRun, AStreamAfterAStoppedSongPlaysWhole) {
+  const std::string audio = fileBytes(fixturePath(kCbr128));
+  server_.setScript(ServerScript().send(icyHead(4000) + withIcyMetadata(audio, 4000, "Song of the Hour")));
+  ASSERT_EQ(mapOpenFile(engine_.get(), fixturePath(kCbr128).c_str()), 1);
+  ASSERT_EQ(mapPlay(engine_.get()), 1);
+  ASSERT_TRUE(notes_.waitForState(PLAY_PLAYING));
+  mapStop(engine_.get());
+  notes_.clear();
+  const WavFile got = playToEnd();
+  EXPECT_EQ(notes_.stateSequence(), (std::vector<int>{PLAY_STARTING, PLAY_PLAYING, PLAY_STOPPED}));
+  const WavFile local = decodeLocally(fixturePath(kCbr128));
+  ASSERT_TRUE(got.ok && local.ok);
+  EXPECT_EQ(got.frames(), local.frames());
+}
+
 }  // namespace
 }  // namespace cadenzo::test
