@@ -69,10 +69,10 @@ class FileBrowser : public Page {
   FileBrowserModel model_;
   QTreeWidget* list_ = nullptr;
   QLabel* folderLabel_ = nullptr;
-  QLineEdit* nameEdit_ = nullptr;  // save mode only
-  QComboBox* typeList_ = nullptr;  // save mode only
-  QFormLayout* fields_ = nullptr;  // save mode only
-  QLabel* message_ = nullptr;      // save mode only
+  QLineEdit* nameEdit_ = nullptr;    // save mode only
+  QComboBox* typeList_ = nullptr;    // save mode only
+  QFormLayout* fields_ = nullptr;    // save mode only
+  QLabel* message_ = nullptr;        // save mode only
   PhoneMenu* optionMenu_ = nullptr;  // open mode only
 };
 

@@ -147,10 +147,14 @@ int main(int argc, char** argv) {
   QDir().mkpath(shots.folder);
   const std::string demo = QDir(QString::fromLocal8Bit(argv[2])).absolutePath().toStdString();
   const std::vector<std::string> songs = {demo + "/follow-the-lines.mp3", demo + "/moon-song.ogg"};
+  // The browsers open in the demo folder rather than the home folder of whoever makes the pictures.
+  const auto inDemoFolder = [&demo] {
+    platform::RegistryStore::user().setString(settings::kMainKey, "LastDir", demo + "/");
+  };
   for (int zoom : {1, 3}) {
     const QString z = QStringLiteral("-zoom%1").arg(zoom);
     pageShot(shots, zoom, songs, commands::kCmdAbout, "page-about" + z);
-    pageShot(shots, zoom, songs, commands::kCmdSavePlaylist, "page-save" + z);
+    pageShot(shots, zoom, songs, commands::kCmdSavePlaylist, "page-save" + z, inDemoFolder);
     pageShot(shots, zoom, songs, commands::kCmdMapping, "page-mapping" + z);
     pageShot(shots, zoom, songs, commands::kCmdOpenFile, "page-file-browser" + z,
              [&demo] { platform::RegistryStore::user().setString(settings::kMainKey, "LastDir", demo + "/"); });
@@ -159,6 +163,7 @@ int main(int argc, char** argv) {
              {Qt::Key_F2, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down,
               Qt::Key_Down, Qt::Key_Down, Qt::Key_Right},
              "menu-display" + z);
+    menuShot(shots, zoom, songs, {Qt::Key_F1}, "menu-playlist" + z);
     radioShot(shots, zoom, songs.front(), "radio" + z);
   }
   return shots.failed == 0 ? 0 : 1;
