@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace cadenzo::lyrics {
 namespace {
@@ -76,6 +78,21 @@ size_t wordTimeLength(std::string_view s) {
   return i < s.size() && s[i] == '>' ? i + 1 : 0;
 }
 
+// Of the line's time tags (timings from firstTiming on, in reading order),
+// the latest not after the first word time, else the earliest: a line tagged
+// [00:12][01:40] whose words start at 01:40 was written for its second time.
+double wordsWrittenAt(const std::vector<LyricTiming>& timings, size_t firstTiming,
+                      const std::vector<WordTiming>& words) {
+  double earliest = timings[firstTiming].time;
+  std::optional<double> latestBefore;
+  for (size_t i = firstTiming; i < timings.size(); ++i) {
+    const double time = timings[i].time;
+    earliest = std::min(earliest, time);
+    if (!words.empty() && time <= words.front().time && (!latestBefore || time > *latestBefore)) latestBefore = time;
+  }
+  return latestBefore.value_or(earliest);
+}
+
 }  // namespace
 
 std::string_view readLrcLine(std::string_view text, size_t& pos) {
@@ -134,6 +151,7 @@ void LrcParser::parseText(std::string_view text) {
 void LrcParser::parseLine(std::string_view line) {
   const auto lineIndex = static_cast<int32_t>(store_.lines_.size());
   std::string text;
+  const size_t firstTiming = store_.timings_.size();
   std::vector<WordTiming> words;
   bool timed = false;
   size_t pos = 0;
@@ -153,7 +171,10 @@ void LrcParser::parseLine(std::string_view line) {
       appendText(token, text, words);
     }
   }
-  if (timed) store_.lines_.push_back(makeLyricLine(text, words));
+  if (!timed) return;
+  LyricLine kept = makeLyricLine(text, words);
+  kept.wordsWrittenAt = wordsWrittenAt(store_.timings_, firstTiming, words);
+  store_.lines_.push_back(std::move(kept));
 }
 
 void LrcParser::appendText(std::string_view token, std::string& text, std::vector<WordTiming>& words) const {

@@ -26,6 +26,10 @@ struct LyricLine {
   std::optional<std::string> comparison;  // second text of the line, e.g. a translation
   std::vector<WordTiming> words;          // word times of text, in reading order
   std::vector<WordTiming> comparisonWords;
+  // The time tag the word times were written against (seconds, offset
+  // applied): of the line's tags, the latest not after its first word time.
+  // Shown at another timing, the words move by the difference.
+  double wordsWrittenAt = 0;
 };
 
 struct LyricTiming {

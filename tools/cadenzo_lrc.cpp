@@ -3,10 +3,13 @@
 //
 //   cadenzo-lrc AUDIO_OR_LRC [--encoding CODEPAGE] [--at SECONDS]...
 //
-// Each timing prints as "mm:ss.cc<TAB>lyric<TAB>comparison". With --at, each
+// Each timing prints as "mm:ss.cc<TAB>lyric<TAB>comparison"; a line with
+// enhanced-LRC word times adds "<TAB>lyric<TAB>comparison" with the word times
+// put back as "<mm:ss.cc>" marks, as they fall at that timing. With --at, each
 // position prints "@SECONDS" and then the multi-sentence window at it.
 // Exit status: 0 lyrics loaded, 1 no lyrics file could be read (stderr says
 // why), 2 bad arguments.
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -19,6 +22,7 @@
 
 #include "lyrics/lyrics_lookup.h"
 #include "lyrics/lyrics_store.h"
+#include "lyrics/word_times.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 
@@ -27,6 +31,7 @@ namespace {
 using cadenzo::lyrics::LyricLine;
 using cadenzo::lyrics::LyricsSettings;
 using cadenzo::lyrics::LyricsStore;
+using cadenzo::lyrics::WordTiming;
 
 constexpr const char* kSettingsKey = "Software\\Brightfern\\Cadenzo\\MP3";
 constexpr const char* kUsage = "usage: cadenzo-lrc AUDIO_OR_LRC [--encoding CODEPAGE] [--at SECONDS]...\n";
@@ -118,9 +123,29 @@ std::string formatTime(double seconds) {
   return buffer;
 }
 
+// text with a "<mm:ss.cc>" mark where each of its words starts, the line
+// being shown at a timing of time shownAt.
+std::string withWordMarks(const std::string& text, const std::vector<WordTiming>& words, const LyricLine& line,
+                          double shownAt) {
+  std::string out;
+  size_t copied = 0;
+  for (const WordTiming& word : words) {
+    const size_t at = std::min(word.at, text.size());
+    out.append(text, copied, at - copied);
+    copied = at;
+    out += "<" + formatTime(static_cast<double>(cadenzo::lyrics::wordStartMs(line, word, shownAt)) * 0.001) + ">";
+  }
+  return out.append(text, copied);
+}
+
 void printLine(double time, const LyricLine* line) {
   const std::string comparison = line->comparison.value_or("");
-  std::printf("%s\t%s\t%s\n", formatTime(time).c_str(), line->text.c_str(), comparison.c_str());
+  std::printf("%s\t%s\t%s", formatTime(time).c_str(), line->text.c_str(), comparison.c_str());
+  if (!line->words.empty() || !line->comparisonWords.empty()) {
+    std::printf("\t%s\t%s", withWordMarks(line->text, line->words, *line, time).c_str(),
+                withWordMarks(comparison, line->comparisonWords, *line, time).c_str());
+  }
+  std::printf("\n");
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "ui/lyrics_pane_painter.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <string>
 
 #include "commands/player_modes.h"
 #include "lyrics/lyrics_lookup.h"
+#include "lyrics/word_times.h"
 #include "ui/skin.h"
 #include "ui/text_drawing.h"
 
@@ -24,6 +27,39 @@ QString paneText(const lyrics::LyricLine* line, PaneText which) {
   if (line == nullptr) return {};
   if (which == PaneText::Lyric) return QString::fromStdString(line->text);
   return line->comparison ? QString::fromStdString(*line->comparison) : QString();
+}
+
+const std::vector<lyrics::WordTiming>& paneWords(const lyrics::LyricLine& line, PaneText which) {
+  return which == PaneText::Lyric ? line.words : line.comparisonWords;
+}
+
+std::vector<ColorRun> reachedWordRuns(const lyrics::LyricLine& line, PaneText which, double shownAtSeconds,
+                                      int32_t positionMs, const QColor& color) {
+  std::vector<ColorRun> runs;
+  const auto& words = paneWords(line, which);
+  if (words.empty()) return runs;
+  const std::string& text = which == PaneText::Lyric ? line.text : line.comparison.value_or(std::string());
+  // Word times sit at byte offsets of the UTF-8 text; runs count UTF-16 units.
+  auto unitsBefore = [&](size_t at) {
+    return static_cast<int>(QString::fromUtf8(text.data(), static_cast<qsizetype>(std::min(at, text.size()))).size());
+  };
+  auto add = [&](size_t from, size_t to) {
+    const int start = unitsBefore(from);
+    const int end = unitsBefore(to);
+    if (end <= start) return;
+    // One run for neighbouring words, so a reached stretch is drawn in one piece.
+    if (!runs.empty() && runs.back().start + runs.back().length == start) {
+      runs.back().length = end - runs.back().start;
+    } else {
+      runs.push_back({start, end - start, color});
+    }
+  };
+  add(0, words.front().at);
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (!lyrics::wordReached(line, words[i], shownAtSeconds, positionMs)) continue;
+    add(words[i].at, i + 1 < words.size() ? words[i + 1].at : text.size());
+  }
+  return runs;
 }
 
 PaneWindow paneWindow(const lyrics::LyricsStore& store, int32_t positionMs) {
@@ -79,9 +115,18 @@ void paintLyricsPane(QPainter& painter, const lyrics::LyricsStore& store, const 
     drawWrappedText(painter, pane, message, font, skin.color(SkinColorKey::Lyrics), align);
   } else {
     const PaneWindow shown = paneWindow(store, params.positionMs);
+    const QColor lyricsColor = skin.color(SkinColorKey::Lyrics);
+    const QColor highlightColor = skin.color(SkinColorKey::LyricsHighLight);
     for (const PaneLine& line : layoutPaneLines(shown.window, params, font, shown.firstIsCurrent)) {
-      const QColor color = skin.color(line.highlight ? SkinColorKey::LyricsHighLight : SkinColorKey::Lyrics);
-      drawWrappedText(painter, line.rect, paneText(shown.window.line[line.slot], params.text), font, color, align);
+      const lyrics::LyricLine& lyric = *shown.window.line[line.slot];
+      const QString text = paneText(&lyric, params.text);
+      if (line.highlight && !paneWords(lyric, params.text).empty()) {
+        const auto runs =
+            reachedWordRuns(lyric, params.text, shown.window.time[line.slot], params.positionMs, highlightColor);
+        drawWrappedText(painter, line.rect, text, font, lyricsColor, align, runs);
+      } else {
+        drawWrappedText(painter, line.rect, text, font, line.highlight ? highlightColor : lyricsColor, align);
+      }
     }
   }
   painter.restore();

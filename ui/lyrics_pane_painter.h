@@ -14,6 +14,7 @@
 
 #include "commands/player_modes.h"
 #include "lyrics/lyrics_store.h"
+#include "ui/text_drawing.h"
 
 class QPainter;
 
@@ -67,9 +68,22 @@ PaneWindow paneWindow(const lyrics::LyricsStore& store, int32_t positionMs);
 std::vector<PaneLine> layoutPaneLines(const lyrics::LyricWindow& window, const LyricsPaneParams& params,
                                       const QFont& font, bool firstIsCurrent = true);
 
+// The word times of a line for this pane's text.
+const std::vector<lyrics::WordTiming>& paneWords(const lyrics::LyricLine& line, PaneText which);
+
+// The characters of the pane's text of a line shown at shownAtSeconds that
+// have been reached at positionMs, as runs of that colour: the text before
+// the first word time (sung from the line's own start) and every word whose
+// time has come, each up to the next word time. None for a line without word
+// times in this pane.
+std::vector<ColorRun> reachedWordRuns(const lyrics::LyricLine& line, PaneText which, double shownAtSeconds,
+                                      int32_t positionMs, const QColor& color);
+
 // Paints the pane at (0, 0) through painter (with the window's zoom on it):
 // "DispColor" everywhere, then the lines of paneWindow(), or, when the store is not loaded,
-// the message for the player's state in "LyricsColor".
+// the message for the player's state in "LyricsColor". A highlighted line
+// with word times is drawn word by word: the words reached in
+// "LyricsHighLightColor", the rest in "LyricsColor".
 void paintLyricsPane(QPainter& painter, const lyrics::LyricsStore& store, const Skin& skin, const QFont& font,
                      const LyricsPaneParams& params);
 

@@ -88,13 +88,23 @@ int wrappedTextHeight(const QString& text, const QFont& font, int width) {
 }
 
 void drawWrappedText(QPainter& painter, const QRect& rect, const QString& text, const QFont& font, const QColor& color,
-                     TextAlign align) {
+                     TextAlign align, const std::vector<ColorRun>& runs) {
   if (text.isEmpty()) return;
   QTextLayout layout(forLayout(text), font);
   layOut(layout, font, rect.width(), align);
+  // Drawn as selections: each is the same layout painted again, clipped to
+  // its characters, over text left out there.
+  QList<QTextLayout::FormatRange> selections;
+  for (const ColorRun& run : runs) {
+    QTextLayout::FormatRange range;
+    range.start = run.start;
+    range.length = run.length;
+    range.format.setForeground(run.color);
+    selections.append(range);
+  }
   painter.save();
   painter.setPen(color);
-  layout.draw(&painter, rect.topLeft());
+  layout.draw(&painter, rect.topLeft(), selections);
   painter.restore();
 }
 

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 class QPainter;
 
@@ -40,9 +41,19 @@ TextAlign textAlignFromSetting(int32_t lyricsAlign);
 // The height of the wrapped text in pixels; 0 for an empty text.
 int wrappedTextHeight(const QString& text, const QFont& font, int width);
 
+// A part of a text drawn in a colour of its own: characters (UTF-16 units)
+// from start, length of them.
+struct ColorRun {
+  int start = 0;
+  int length = 0;
+  QColor color;
+};
+
 // Draws the wrapped text from the top of rect (its width is the wrap width;
-// its height does not limit the drawing, the painter's clip does).
+// its height does not limit the drawing, the painter's clip does), in color
+// but for the runs. The runs only recolour: the text is laid out and shaped
+// as one, so a run boundary inside a word moves no glyph.
 void drawWrappedText(QPainter& painter, const QRect& rect, const QString& text, const QFont& font, const QColor& color,
-                     TextAlign align);
+                     TextAlign align, const std::vector<ColorRun>& runs = {});
 
 }  // namespace cadenzo::ui

@@ -385,9 +385,59 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {}},
         WordCase{"LeftAngleBeforeATime", "[00:01]<<00:02.00>x\n", "<x", {{1, 2.0}}, {}, {}},
+        WordCase{"Milliseconds", "[00:01]<00:01.234>a\n", "a", {{0, 1.234}}, {}, {}},
+        WordCase{"UnclosedAtTheEnd", "[00:01]a <00:02.00\n", "a <00:02.00", {}, {}, {}},
+        WordCase{"ClosedTwice", "[00:01]<00:02.00>>x\n", ">x", {{0, 2.0}}, {}, {}},
+        WordCase{"TextBeforeTheFirstWord", "[00:01]Oh, <00:02.00>yes\n", "Oh, yes", {{4, 2.0}}, {}, {}},
+        // A "[" right after text makes the bracketed token text, marks and all.
+        WordCase{"InBracketedText", "[00:01]a[<00:02.00>b]c\n", "abc", {{1, 2.0}}, {}, {}},
+        WordCase{"OnlyTheComparisonHasWords",
+                 "[00:01]Plain`<00:01.00>Mot <00:01.40>à mot\n",
+                 "Plain",
+                 {},
+                 "Mot à mot",
+                 {{0, 1.0}, {4, 1.4}}},
         // A time too large to place is still no text.
         WordCase{"Unplaceable", "[00:01]a<" + repeat("9", 400) + ":00>b\n", "ab", {}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WordTimes, MixedFileKeepsPlainLinesPlain) {
+  LyricsStore store;
+  store.loadFromBytes("[00:01]plain\n[00:02]<00:02.00>kara<00:02.50>oke\n[00:03]<not a time>\n", 65001);
+  expectSound(store);
+  ASSERT_EQ(store.lines().size(), 3u);
+  EXPECT_EQ(store.lines()[0].text, "plain");
+  EXPECT_TRUE(store.lines()[0].words.empty());
+  EXPECT_EQ(store.lines()[1].text, "karaoke");
+  EXPECT_EQ(store.lines()[1].words, (std::vector<WordTiming>{{0, 2.0}, {4, 2.5}}));
+  EXPECT_EQ(store.lines()[2].text, "<not a time>");
+  EXPECT_TRUE(store.lines()[2].words.empty());
+}
+
+// The time tag a line's word times were written for, when it has several.
+TEST(WordTimes, AreWrittenAgainstTheLatestTagBeforeTheFirstWord) {
+  struct Case {
+    const char* name;
+    std::string lrc;
+    double writtenAt;
+  };
+  const Case cases[] = {
+      {"one tag", "[00:12]<00:12.00>a\n", 12},
+      {"words of the second time", "[00:12][01:40]<01:40.00>a\n", 100},
+      {"words of the first time", "[00:12][01:40]<00:12.20>a\n", 12},
+      {"tags out of order", "[01:40][00:12]<00:12.50>a\n", 12},
+      {"words before every tag", "[00:12][00:20]<00:11.00>a\n", 12},
+      {"offset applies to both", "[offset:500]\n[00:12][01:40]<01:40.00>a\n", 100},
+      {"no words", "[00:20][00:12]a\n", 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LyricsStore store;
+    store.loadFromBytes(c.lrc, 65001);
+    ASSERT_EQ(store.lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(store.lines()[0].wordsWrittenAt, c.writtenAt - store.offset());
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Line length: a line is read whole, however long, in every encoding (pieces

@@ -74,6 +74,23 @@ TEST_F(CadenzoLrc, NegativeTimesHaveASignUnlessTheyRoundToZero) {
   EXPECT_EQ(run.out, "-00:01.25\tw\t\n-00:01.00\tx\t\n00:00.00\ty\t\n00:00.00\tz\t\n");
 }
 
+TEST_F(CadenzoLrc, KaraokeLinesAddTheirWordTimesAtEachTiming) {
+  writeFile(music + "/Song.lrc",
+            "[00:12.00]<00:12.00>Every <00:12.40>line`<00:12.10>Chaque <00:12.50>ligne\n"
+            "[00:20][00:40]<00:20.00>La <00:20.50>la\n"
+            "[00:30]plain`<00:30.20>word\n"
+            "[00:35]<1:2\n");
+  const ToolRun run = runLrc(home, quoted(music + "/Song.mp3") + " --at 40.2");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "@40.2\n00:40.00\tLa la\t\t<00:40.00>La <00:40.50>la\t\n");
+  EXPECT_EQ(runLrc(home, quoted(music + "/Song.mp3")).out,
+            "00:12.00\tEvery line\tChaque ligne\t<00:12.00>Every <00:12.40>line\t<00:12.10>Chaque <00:12.50>ligne\n"
+            "00:20.00\tLa la\t\t<00:20.00>La <00:20.50>la\t\n"
+            "00:30.00\tplain\tword\tplain\t<00:30.20>word\n"
+            "00:35.00\t<1:2\t\n"
+            "00:40.00\tLa la\t\t<00:40.00>La <00:40.50>la\t\n");
+}
+
 TEST_F(CadenzoLrc, FileWithoutTimedLinesPrintsNothing) {
   writeFile(music + "/Song.lrc", "[ar:x]\nplain text\n");
   const ToolRun run = runLrc(home, quoted(music + "/Song.ogg"));

@@ -327,5 +327,135 @@ TEST(LyricsPane, LyricsAlign) {
   EXPECT_NEAR((multiFirst + multiLast) / 2.0, (2 + kPaneWidth - 4) / 2.0, 3);
 }
 
+// ---------------------------------------------------------------------------
+// Karaoke lines: the current line's words take the highlight colour at their
+// times, the rest of the line stays in the lyrics colour.
+
+// The columns of pixels near a colour in a band of rows: first and last, or
+// {-1, -1} when there are none.
+std::pair<int, int> columnsNear(const QImage& image, const QRect& band, const QColor& color) {
+  int first = -1, last = -1;
+  for (int x = band.left(); x <= band.right(); ++x)
+    if (countNear(image, QRect(x, band.top(), 1, band.height()), color, 60) > 0) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  return {first, last};
+}
+
+TEST(LyricsPane, KaraokeWordsChangeColourAtTheirTimes) {
+  struct Case {
+    const char* name;
+    std::string lrc;
+    int32_t positionMs;
+    PaneText pane;
+    int32_t sentenceMode;
+    QString reached;  // the pane text's reached part (left-aligned, so drawn first); all when it is the whole
+    bool rest;        // the rest of the line shows in the lyrics colour
+  };
+  const std::string song = "[00:10.00]<00:10.00>WWW <00:11.00>MMM\n[00:12.00]<00:12.00>Next <00:12.50>line\n";
+  const std::string translated = "[00:10.00]Plain`<00:10.00>WWW <00:11.00>MMM\n[00:12.00]x\n";
+  const std::string intro = "[00:10.00]Oh <00:11.00>MMM\n[00:12.00]x\n";
+  const std::string cjk = "[00:10.00]<00:10.00>你好<00:11.00>世界\n[00:12.00]x\n";
+  const std::vector<Case> cases = {
+      {"first word at its time", song, 10'000, PaneText::Lyric, 2, "WWW ", true},
+      {"a millisecond before the second", song, 10'999, PaneText::Lyric, 2, "WWW ", true},
+      {"second word at its time", song, 11'000, PaneText::Lyric, 2, "WWW MMM", false},
+      {"later, still the whole line", song, 11'900, PaneText::Lyric, 2, "WWW MMM", false},
+      {"next line's first word", song, 12'200, PaneText::Lyric, 2, "Next ", true},
+      {"text before the first word is sung with the line", intro, 10'100, PaneText::Lyric, 2, "Oh ", true},
+      {"comparison words in the comparison pane", translated, 10'500, PaneText::Comparison, 2, "WWW ", true},
+      {"a lyric without words is highlighted whole", translated, 10'500, PaneText::Lyric, 2, "Plain", false},
+      {"multibyte words", cjk, 10'500, PaneText::Lyric, 2, "你好", true},
+      {"one sentence is drawn as before", song, 10'500, PaneText::Lyric, 0, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LyricsStore store;
+    store.loadFromBytes(c.lrc, 65001);
+    ASSERT_TRUE(lyrics::findLineWindow(store, c.positionMs * 0.001));
+    LyricsPaneParams p = params(97, c.pane, c.sentenceMode, c.positionMs);
+    p.lyricsAlign = 0;
+    const QImage image = renderPane(store, p);
+    const auto bands = inkBands(image, image.rect(), kDispColor);
+    ASSERT_FALSE(bands.empty());
+    const QRect current(0, 0, kPaneWidth, lineHeight());
+    const auto [firstReached, lastReached] = columnsNear(image, current, kHighLightColor);
+    const auto [firstRest, lastRest] = columnsNear(image, current, kLyricsColor);
+    EXPECT_EQ(firstRest >= 0, c.rest);
+    if (c.reached.isEmpty()) {
+      EXPECT_EQ(firstReached, -1);
+      continue;
+    }
+    ASSERT_GE(firstReached, 0);
+    // The reached words end where their text ends, the rest starts after it.
+    const int left = c.sentenceMode == 0 ? 0 : 2;
+    const int end = left + QFontMetrics(lyricsFont()).horizontalAdvance(c.reached);
+    EXPECT_LE(firstReached, left + 2);
+    EXPECT_LE(lastReached, end);
+    EXPECT_GE(lastReached, end - 6);
+    if (c.rest) {
+      EXPECT_GT(firstRest, lastReached) << "the rest lies right of the reached words";
+    }
+    // The following lines stay in the lyrics colour whatever their words.
+    const QRect following(0, lineHeight(), kPaneWidth, image.height() - lineHeight());
+    EXPECT_EQ(countNear(image, following, kHighLightColor, 60), 0);
+  }
+}
+
+TEST(LyricsPane, KaraokeWordWrittenOutOfOrderIsReachedAtItsOwnTime) {
+  LyricsStore store;
+  store.loadFromBytes("[00:10.00]<00:10.00>WWW <00:11.00>MMM <00:10.50>WWW\n[00:12.00]x\n", 65001);
+  ASSERT_TRUE(lyrics::findLineWindow(store, 10.6));
+  LyricsPaneParams p = params(97, PaneText::Lyric, 2, 10'600);
+  p.lyricsAlign = 0;
+  const QImage image = renderPane(store, p);
+  const QFontMetrics metrics(lyricsFont());
+  const int middleStart = 2 + metrics.horizontalAdvance(QStringLiteral("WWW "));
+  const int middleEnd = 2 + metrics.horizontalAdvance(QStringLiteral("WWW MMM "));
+  const QRect current(0, 0, kPaneWidth, lineHeight());
+  const auto [firstRest, lastRest] = columnsNear(image, current, kLyricsColor);
+  EXPECT_GE(firstRest, middleStart);
+  EXPECT_LE(lastRest, middleEnd);
+  const auto [firstReached, lastReached] = columnsNear(image, current, kHighLightColor);
+  EXPECT_LT(firstReached, middleStart);
+  EXPECT_GT(lastReached, middleEnd);
+}
+
+// Which characters count as reached, as UTF-16 runs of the pane's text.
+TEST(LyricsPane, ReachedWordRuns) {
+  LyricLine line;
+  line.text = "é <a> ok";  // "é" is two bytes, one UTF-16 unit
+  line.words = {{0, 1.0}, {3, 2.0}, {7, 3.0}};
+  line.wordsWrittenAt = 1.0;
+  line.comparison = "x";
+  const QColor red(255, 0, 0);
+  struct Case {
+    int32_t positionMs;
+    double shownAt;
+    std::vector<std::pair<int, int>> runs;  // start, length
+  };
+  const Case cases[] = {
+      {999, 1.0, {}},         {1'000, 1.0, {{0, 2}}}, {2'000, 1.0, {{0, 6}}},  // neighbouring words make one run
+      {3'000, 1.0, {{0, 8}}}, {3'400, 1.5, {{0, 6}}},                          // shown half a second later
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.positionMs);
+    std::vector<std::pair<int, int>> runs;
+    for (const ColorRun& run : reachedWordRuns(line, PaneText::Lyric, c.shownAt, c.positionMs, red)) {
+      EXPECT_EQ(run.color, red);
+      runs.push_back({run.start, run.length});
+    }
+    EXPECT_EQ(runs, c.runs);
+  }
+  EXPECT_TRUE(reachedWordRuns(line, PaneText::Comparison, 1.0, 5'000, red).empty()) << "no comparison words";
+  // A word written out of order is reached at its own time.
+  line.words = {{0, 1.0}, {3, 3.0}, {7, 2.0}};
+  const auto runs = reachedWordRuns(line, PaneText::Lyric, 1.0, 2'000, red);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(std::make_pair(runs[0].start, runs[0].length), std::make_pair(0, 2));
+  EXPECT_EQ(std::make_pair(runs[1].start, runs[1].length), std::make_pair(6, 2));
+}
+
 }  // namespace
 }  // namespace cadenzo::ui
