@@ -162,13 +162,15 @@ void LyricsTimeline::armRepeatEnd(int32_t state, int32_t positionMs) {
 
 bool LyricsTimeline::firedInTime(OneShotTimer& timer, Armed& armed, int32_t positionMs) {
   if (positionMs >= armed.dueMs) return true;
-  // Early (the clock the timer runs on and the device's differ a little):
-  // armed again for the rest, but only while the position moves, so a
-  // stalled device leaves it to the tick.
+  // Early: the clock the timer runs on and the device's differ a little.
+  // A stalled device must not keep it waking up; the tick re-arms it.
   if (positionMs > armed.armedAtMs) {
-    armed.armedAtMs = positionMs;
-    timer.arm(armed.dueMs - positionMs);
+    armed.stillRetries = 0;
+  } else if (++armed.stillRetries > kStillRetries) {
+    return false;
   }
+  armed.armedAtMs = positionMs;
+  timer.arm(armed.dueMs - positionMs);
   return false;
 }
 

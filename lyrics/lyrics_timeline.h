@@ -51,8 +51,11 @@ class LyricsTimeline {
   static constexpr int32_t kDefaultSentenceMode = commands::kMultiSentence;
   static constexpr int32_t kDefaultSeekBarWidthPx = 112;
   static constexpr int32_t kMarkMinDistanceMs = 2000;
+  // An early timer tries again this often while the position stands still
+  // (it may move in steps), then leaves the moment to the tick.
+  static constexpr int kStillRetries = 3;
 
-  // All three must outlive the timeline.
+  // All of them must outlive the timeline.
   LyricsTimeline(LyricsStore& store, PlayerControl& player, TimelineListener& listener, TimelineTimers timers = {});
 
   // Registry values applied when the window is created; no redraw is asked.
@@ -128,9 +131,10 @@ class LyricsTimeline {
   struct Armed {
     int32_t dueMs = 0;
     int32_t armedAtMs = 0;
+    int stillRetries = 0;  // early fires since the position last moved
   };
-  // Fired at position p: true when due; otherwise armed again for the rest
-  // if the position has moved since (so a stalled device costs no wake-ups).
+  // Fired at positionMs: true when due; otherwise armed again for the rest,
+  // a bounded number of times while the position does not move.
   static bool firedInTime(OneShotTimer& timer, Armed& armed, int32_t positionMs);
 
   LyricsStore& store_;

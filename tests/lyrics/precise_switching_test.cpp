@@ -154,18 +154,25 @@ TEST_F(PreciseSwitching, SwitchesAtTheMomentNotAtTheNextTick) {
 }
 
 // A timer that fires a little before the device has played up to the moment
-// tries again for the rest; one that finds the position standing still leaves
-// it to the tick instead of waking up again and again.
-TEST_F(PreciseSwitching, AnEarlyTimerWaitsForTheRestOnlyWhileThePositionMoves) {
+// tries again for the rest, also while the position stands still for a step;
+// a position that stays still leaves it to the tick instead of waking up
+// again and again.
+TEST_F(PreciseSwitching, AnEarlyTimerWaitsForTheRestButNotForAStalledDevice) {
   tickAt(6000);
   ASSERT_EQ(lineSwitch.delay, 2500);
   player.position_ = 8490;
   timeline.lineSwitchDue();
   EXPECT_EQ(current(), "two");
   EXPECT_EQ(lineSwitch.delay, 10);
-  lineSwitch.cancel();
-  timeline.lineSwitchDue();  // still 8490: stalled
+  int retries = 0;
+  for (; retries < 10 && lineSwitch.delay; ++retries) {
+    lineSwitch.cancel();
+    timeline.lineSwitchDue();  // still 8490
+  }
   EXPECT_FALSE(lineSwitch.delay);
+  EXPECT_EQ(retries, LyricsTimeline::kStillRetries + 1) << "the last fire gives up";
+  tickAt(8495);  // moving again: the tick arms it
+  EXPECT_EQ(lineSwitch.delay, 5);
   player.position_ = 8500;
   timeline.lineSwitchDue();
   EXPECT_EQ(current(), "three");
