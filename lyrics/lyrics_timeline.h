@@ -1,14 +1,17 @@
 // The lyrics timeline of the main window: drives the current line from the
-// player's position (the lyrics tick), owns the display settings and the A-B repeat
-// range, and tells the window what to redraw. User interface thread only; no
-// field is shared with another thread. The tick is the only writer of the
-// store's window.
+// player's position (the lyrics tick and, between ticks, one-shot timers armed
+// for the next line's moment and for the end of the A-B range), owns the
+// display settings and the A-B repeat range, and tells the window what to
+// redraw. User interface thread only; no field is shared with another thread.
+// The tick and the line-switch timer are the only writers of the store's window.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "commands/player_modes.h"
 #include "lyrics/lyrics_store.h"
+#include "lyrics/one_shot_timer.h"
 #include "lyrics/player_control.h"
 
 namespace cadenzo::lyrics {
@@ -26,6 +29,18 @@ class TimelineListener {
   virtual void timeDisplayChanged() {}
   // "ShowMode" changed: place, show and hide the playlist and the panes.
   virtual void panesRearranged() {}
+  // A lookup reached a new timing (its index and its time, ms), by the tick
+  // or by the line-switch timer.
+  virtual void lineSwitched(int /*timing*/, int32_t /*lineMs*/) {}
+  // The repeat range sent the player back to A.
+  virtual void repeatReturned(int32_t /*pointAMs*/) {}
+};
+
+// The timers the timeline arms; either may be null (that moment is then
+// only noticed by the tick). Not owned; they must outlive the timeline.
+struct TimelineTimers {
+  OneShotTimer* lineSwitch = nullptr;  // the next timing's start, while lyrics are shown
+  OneShotTimer* repeatEnd = nullptr;   // the moment the position passes B
 };
 
 class LyricsTimeline {
@@ -36,9 +51,12 @@ class LyricsTimeline {
   static constexpr int32_t kDefaultSentenceMode = commands::kMultiSentence;
   static constexpr int32_t kDefaultSeekBarWidthPx = 112;
   static constexpr int32_t kMarkMinDistanceMs = 2000;
+  // An early timer tries again this often while the position stands still
+  // (it may move in steps), then leaves the moment to the tick.
+  static constexpr int kStillRetries = 3;
 
-  // All three must outlive the timeline.
-  LyricsTimeline(LyricsStore& store, PlayerControl& player, TimelineListener& listener);
+  // All of them must outlive the timeline.
+  LyricsTimeline(LyricsStore& store, PlayerControl& player, TimelineListener& listener, TimelineTimers timers = {});
 
   // Registry values applied when the window is created; no redraw is asked.
   void setDisplaySettings(int32_t showMode, int32_t sentenceMode);
@@ -48,6 +66,23 @@ class LyricsTimeline {
 
   // The lyrics tick, every 333 ms.
   void tick();
+  // The player moved or changed state behind the timeline's back (a seek, a
+  // pause or resume, a new track): the timers are armed afresh.
+  void reschedule();
+  // The store was loaded or cleared: no timing of it has been shown yet.
+  void lyricsReloaded();
+  // What the timers call when they fire.
+  void lineSwitchDue();
+  void repeatEndDue();
+  // Off: no one-shot timers, the tick alone switches lines and ends the
+  // range (for measuring the tick against them; not a user setting).
+  void setPreciseSwitching(bool on);
+  bool preciseSwitching() const { return precise_; }
+  // The position, ms, at which the panes next change when the player plays on
+  // from positionMs: the start of the next timing (the first line's own time
+  // before it); positionMs itself when the panes are behind the position;
+  // none past the last line or without timed lyrics.
+  std::optional<int32_t> nextSwitchMs(int32_t positionMs) const;
   // Handles the lyrics commands (display and sentence modes, timing, marks); false for any other.
   bool command(int id);
   // A play request for a playlist item: ends any repeat range. The marker
@@ -72,23 +107,56 @@ class LyricsTimeline {
 
  private:
   void setShowMode(int32_t mode);
+  // Looks the lines up for the position and redraws the panes; false when
+  // nothing was found.
+  bool lookUpLines(int32_t positionMs);
+  // Sends the player back to A when the position lies outside the range;
+  // true when it did.
+  bool keepInRange(int32_t positionMs);
+  int reachedTiming(int32_t positionMs) const;
+  void armLineSwitch(int32_t state, int32_t positionMs);
+  void armRepeatEnd(int32_t state, int32_t positionMs);
+  void shiftLyricTimes(double deltaSeconds);
+  // Both marks set; the floor starts at A.
+  void setRange(int32_t aMs, int32_t bMs, int32_t durationMs);
+  void endRange();
+  // True when the player took the seek; the floor follows where it landed.
+  bool seekToA();
   void markAB();
   void markSentence();
   void redrawMarkState();
   int timingOfCurrentLine() const;
 
+  // A timer armed for moment `dueMs`, at position `armedAtMs`.
+  struct Armed {
+    int32_t dueMs = 0;
+    int32_t armedAtMs = 0;
+    int stillRetries = 0;  // early fires since the position last moved
+  };
+  // Fired at positionMs: true when due; otherwise armed again for the rest,
+  // a bounded number of times while the position does not move.
+  static bool firedInTime(OneShotTimer& timer, Armed& armed, int32_t positionMs);
+
   LyricsStore& store_;
   PlayerControl& player_;
   TimelineListener& listener_;
+  TimelineTimers timers_;
+  bool precise_ = true;
+  Armed lineSwitchArmed_;
+  Armed repeatEndArmed_;
   int32_t showMode_ = kDefaultShowMode;          // commands::ShowMode
   int32_t sentenceMode_ = kDefaultSentenceMode;  // commands::SentenceMode
   int32_t seekBarWidthPx_ = kDefaultSeekBarWidthPx;
   int32_t pointAMs_ = kUnsetMs;
   int32_t pointBMs_ = kUnsetMs;
+  // The lowest position counted as inside the range: A, or where a return to A
+  // landed when the decoder could only seek to just before it.
+  int32_t repeatFloorMs_ = kUnsetMs;
   int32_t markerAPx_ = 0;
   int32_t markerBPx_ = 0;
   int32_t lastTickSecond_ = kForceRedisplay;  // whole seconds of the position at the last tick
   int currentTiming_ = -1;                    // timing shown in slot 0 by the last lookup
+  int shownReached_ = -1;                     // the last timing whose time the last lookup had reached
 };
 
 }  // namespace cadenzo::lyrics

@@ -29,6 +29,7 @@
 #include "ui/phone_window.h"
 #include "ui/player_commands.h"
 #include "ui/player_events.h"
+#include "ui/precise_one_shot_timer.h"
 #include "ui/skin.h"
 #include "ui/soft_key_menus.h"
 
@@ -73,6 +74,10 @@ class MainWindow : public PhoneWindow,
   void runCommand(int command);
   // Called once the shutdown steps are done (the program then quits).
   std::function<void()> onShutDown;
+  // Called at each line switch (the timing's index and time) and at each
+  // return to A of the repeat range (A), for measuring when they happen.
+  std::function<void(int timing, int32_t lineMs)> onLineSwitched;
+  std::function<void(int32_t pointAMs)> onRepeatReturn;
   bool isShutDown() const { return shutDown_; }
 
   // For the program's observers and tests.
@@ -81,6 +86,8 @@ class MainWindow : public PhoneWindow,
   settings::Settings& settings() { return settings_; }
   const Skin& skin() const { return skin_; }
   lyrics::LyricsTimeline& timeline() { return timeline_; }
+  const PreciseOneShotTimer& lineSwitchTimer() const { return lineSwitchTimer_; }
+  const PreciseOneShotTimer& repeatEndTimer() const { return repeatEndTimer_; }
   const lyrics::LyricsStore& lyrics() const { return lyricsStore_; }
   PlaylistListView* listView() const { return list_; }
   HotKeys* hotKeys() const { return hotKeys_; }
@@ -131,6 +138,8 @@ class MainWindow : public PhoneWindow,
   void markerAreasChanged() override;
   void timeDisplayChanged() override;
   void panesRearranged() override;
+  void lineSwitched(int timing, int32_t lineMs) override;
+  void repeatReturned(int32_t pointAMs) override;
 
   // MenuQueries
   int32_t repeatMode() const override;
@@ -197,6 +206,9 @@ class MainWindow : public PhoneWindow,
   Skin skin_;
   lyrics::LyricsStore lyricsStore_;
   lyrics::EnginePlayerControl playerControl_;
+  // The timeline's one-shot timers; made before it, which arms them.
+  PreciseOneShotTimer lineSwitchTimer_;
+  PreciseOneShotTimer repeatEndTimer_;
   lyrics::LyricsTimeline timeline_;
   PlayerEventBridge events_;
   playlist::PlaylistModel model_;

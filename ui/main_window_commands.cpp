@@ -74,11 +74,13 @@ void MainWindow::next() { model_.next(); }
 
 void MainWindow::rewind() {
   model_.rewind();
+  timeline_.reschedule();
   refreshView();
 }
 
 void MainWindow::fastForward() {
   model_.fastForward();
+  timeline_.reschedule();
   refreshView();
 }
 

@@ -20,7 +20,9 @@ MainWindow::MainWindow(QSize screen, int zoom)
       engine_(mapCreate()),
       settings_(engine_.get(), screen.width(), screen.height()),
       playerControl_(engine_.get()),
-      timeline_(lyricsStore_, playerControl_, *this),
+      lineSwitchTimer_([this] { timeline_.lineSwitchDue(); }),
+      repeatEndTimer_([this] { timeline_.repeatEndDue(); }),
+      timeline_(lyricsStore_, playerControl_, *this, {&lineSwitchTimer_, &repeatEndTimer_}),
       events_(this),
       model_(engine_.get(), settings_, this) {
   connect(&lyricsTimer_, &QTimer::timeout, this, [this] { onLyricsTick(); });

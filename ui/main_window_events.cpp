@@ -111,6 +111,7 @@ void MainWindow::seekToViewX(int viewX) {
   if (drawn_.isStream || duration <= 0) return;
   // The player refuses a seek to the very end.
   model_.seekTo(std::min(seekBarPositionMs(viewX, duration), duration - 1));
+  timeline_.reschedule();
   refreshView();
 }
 

@@ -38,6 +38,8 @@ void MainWindow::onPlayerState(int32_t state, bool failed) {
   // state, and no lyrics tick redraws them while nothing is looked up.
   lyricsPaneChanged();
   comparisonPaneChanged();
+  // Paused, resumed, stopped or a new track: the next line comes at another moment.
+  timeline_.reschedule();
 }
 
 void MainWindow::onPeakLevels(int32_t left, int32_t right) {
@@ -82,7 +84,7 @@ void MainWindow::loadLyrics(const std::string& audioPath) {
   where.folder = settings_.lyricsFolder;
   where.codePage = settings_.lyricsEncode;
   lyricsStore_.loadLyrics(audioPath, where);
-  timeline_.forceRedisplay();
+  timeline_.lyricsReloaded();
   lyricsPaneChanged();
   comparisonPaneChanged();
 }
@@ -91,6 +93,7 @@ bool MainWindow::lyricsLoaded() const { return lyricsStore_.loaded(); }
 
 void MainWindow::dropLyrics() {
   lyricsStore_.clearLyrics();
+  timeline_.lyricsReloaded();
   lyricsPaneChanged();
   comparisonPaneChanged();
 }
@@ -103,6 +106,8 @@ void MainWindow::clearAbMarks() {
 void MainWindow::discardStateMessages() {
   events_.discardStateMessages();
   startingTimer_.stop();
+  // The stop those messages told of reaches the timeline here instead.
+  timeline_.reschedule();
 }
 
 void MainWindow::refreshView() {
@@ -142,5 +147,13 @@ void MainWindow::markerAreasChanged() { refreshView(); }
 void MainWindow::timeDisplayChanged() { refreshView(); }
 
 void MainWindow::panesRearranged() { applyShowMode(); }
+
+void MainWindow::lineSwitched(int timing, int32_t lineMs) {
+  if (onLineSwitched) onLineSwitched(timing, lineMs);
+}
+
+void MainWindow::repeatReturned(int32_t pointAMs) {
+  if (onRepeatReturn) onRepeatReturn(pointAMs);
+}
 
 }  // namespace cadenzo::ui

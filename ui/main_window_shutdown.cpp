@@ -42,6 +42,8 @@ void MainWindow::shutDown() {
                         &secondLineTimer_, &startingTimer_}) {
     timer->stop();
   }
+  lineSwitchTimer_.cancel();
+  repeatEndTimer_.cancel();
   mapSetNotifyWindow(engine_.get(), nullptr);
   events_.discardStateMessages();
 }

@@ -8,45 +8,10 @@
 #include "cadenzo/map.h"
 #include "commands/command_table.h"
 #include "lyrics/lyrics_lookup.h"
+#include "tests/lyrics/timeline_fakes.h"
 
 namespace cadenzo::lyrics {
 namespace {
-
-class FakePlayer : public PlayerControl {
- public:
-  int32_t state() override { return state_; }
-  int32_t positionMs() override { return position_; }
-  int32_t durationMs() override { return duration_; }
-  bool seekMs(int32_t ms) override {
-    seeks.push_back(ms);
-    return true;
-  }
-  int32_t state_ = PLAY_PLAYING;
-  int32_t position_ = 0;
-  int32_t duration_ = 200000;
-  std::vector<int32_t> seeks;
-};
-
-struct Redraws {
-  int lyrics = 0, comparison = 0, status = 0, markers = 0, time = 0, panes = 0;
-};
-
-class RecordingListener : public TimelineListener {
- public:
-  void lyricsPaneChanged() override { ++count.lyrics; }
-  void comparisonPaneChanged() override { ++count.comparison; }
-  void statusSymbolChanged() override { ++count.status; }
-  void markerAreasChanged() override { ++count.markers; }
-  void timeDisplayChanged() override { ++count.time; }
-  void panesRearranged() override { ++count.panes; }
-  Redraws count;
-};
-
-// Eight lines; "two" runs from 5.0 s to 8.5 s, "eight" is the last.
-const char* const kSong =
-    "[ti:Timeline]\n[ar:Nobody]\n"
-    "[00:02.00]one\n[00:05.00]two\n[00:08.50]three\n[00:12.00]four\n"
-    "[00:15.00]five\n[00:20.00]six\n[00:25.00]seven\n[00:30.00]eight\n";
 
 std::string textOf(const LyricLine* line) { return line != nullptr ? line->text : "<none>"; }
 
@@ -329,10 +294,10 @@ TEST_F(Timeline, MarkABSetsARangeAndTheTickRepeatsIt) {
   EXPECT_EQ(listener.count.status, 2);
 
   for (int32_t ms : {10000, 12500, 13000}) tickAt(ms);
-  EXPECT_EQ(player.seeks.size(), 1u) << "up to B's whole second nothing happens";
+  EXPECT_EQ(player.seeks.size(), 1u) << "up to B itself nothing happens";
   tickAt(13001);
   EXPECT_EQ(player.seeks, (std::vector<int32_t>{10000, 10000}));
-  tickAt(9999);  // before A's whole second as well
+  tickAt(9999);  // before A as well
   EXPECT_EQ(player.seeks.size(), 3u);
 
   player.seeks.clear();
@@ -405,9 +370,10 @@ TEST_F(Timeline, MarkSentenceRepeatsTheCurrentLineWithoutSeeking) {
   EXPECT_EQ(timeline.markerA(), 2);  // 5000 × 112 / 200000 = 2.8
   EXPECT_EQ(timeline.markerB(), 4);
   EXPECT_TRUE(player.seeks.empty());
-  tickAt(8000);
+  tickAt(8100);  // past B's whole second, not past B
+  tickAt(8500);
   EXPECT_TRUE(player.seeks.empty());
-  tickAt(8100);  // past B's whole second
+  tickAt(8501);
   EXPECT_EQ(player.seeks, std::vector<int32_t>{5000});
 
   timeline.command(commands::kCmdMarkSentence);  // again: ends the range
