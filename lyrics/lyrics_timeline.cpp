@@ -9,6 +9,7 @@
 #include "commands/command_table.h"
 #include "commands/player_modes.h"
 #include "lyrics/lyrics_lookup.h"
+#include "lyrics/word_times.h"
 
 namespace cadenzo::lyrics {
 namespace {
@@ -109,10 +110,18 @@ std::optional<int32_t> LyricsTimeline::nextSwitchMs(int32_t positionMs) const {
     if (findCurrentTiming(store_, positionMs * 0.001) < 0) return std::nullopt;
     return firstMsReaching(timings.front().time);
   }
+  std::optional<int32_t> due;
   const size_t next = static_cast<size_t>(reached) + 1;
   // Only the end marker follows the last line.
-  if (next + 1 >= timings.size()) return std::nullopt;
-  return firstMsReaching(timings[next].time);
+  if (next + 1 < timings.size()) due = firstMsReaching(timings[next].time);
+  // The current line of several is coloured word by word.
+  if (sentenceMode_ == commands::kMultiSentence) {
+    const std::optional<int64_t> word = nextWordTimeMs(store_, reached, positionMs);
+    if (word && (!due || *word < *due)) {
+      due = static_cast<int32_t>(std::min<int64_t>(*word, std::numeric_limits<int32_t>::max()));
+    }
+  }
+  return due;
 }
 
 bool LyricsTimeline::keepInRange(int32_t positionMs) {

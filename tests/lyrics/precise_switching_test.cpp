@@ -96,6 +96,38 @@ INSTANTIATE_TEST_SUITE_P(Positions, ArmedAfterATick,
                                            ArmCase{30000, std::nullopt},    // ...and past it nothing comes
                                            ArmCase{90000, std::nullopt}));  // long past the last line
 
+// A line with word times changes colour word by word in Multi-Sentence: the
+// timer also wakes for each word; One Sentence draws no words and waits for the line.
+struct WordArmCase {
+  int32_t sentenceMode;
+  int32_t positionMs;
+  int32_t delayMs;
+};
+
+TEST(WordSwitch, MultiSentenceArmsForTheNextWordOfTheCurrentLine) {
+  const WordArmCase cases[] = {
+      {commands::kMultiSentence, 2100, 300},   // "line" at 2.4 s
+      {commands::kMultiSentence, 2400, 500},   // "you" at 2.9 s
+      {commands::kMultiSentence, 2950, 2050},  // every word sung: the next line at 5 s
+      {commands::kMultiSentence, 5500, 3500},  // a line without words
+      {commands::kOneSentence, 2100, 2900},
+  };
+  for (const WordArmCase& c : cases) {
+    FakePlayer player;
+    RecordingListener listener;
+    LyricsStore store;
+    store.loadFromBytes("[00:02.00]<00:02.00>Every <00:02.40>line <00:02.90>you\n[00:05.00]next\n[00:09.00]end\n", 0);
+    int64_t clock = 0;
+    FakeTimer timer{clock};
+    LyricsTimeline timeline{store, player, listener, {&timer, nullptr}};
+    timeline.setDisplaySettings(commands::kShowLyrics, c.sentenceMode);
+    player.state_ = PLAY_PLAYING;
+    player.position_ = c.positionMs;
+    timeline.tick();
+    EXPECT_EQ(timer.delay, std::optional<int32_t>(c.delayMs)) << "mode " << c.sentenceMode << " at " << c.positionMs;
+  }
+}
+
 // Whatever the times' binary rounding, the moment armed is the first
 // millisecond at which the lookup sees the new timing, never one before.
 TEST(NextSwitch, IsTheFirstMillisecondThatReachesTheTiming) {
