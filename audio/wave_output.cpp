@@ -212,6 +212,9 @@ struct WaveOutput::Impl {
   void armFade();
   void applyFade(uint8_t* data, uint32_t length);
   uint32_t playedLocked() const;
+  // Always-open mode: ring frames heard once the device has played
+  // `devicePosition` frames; leaves the records alone.
+  uint64_t ringFramesHeardAt(uint64_t devicePosition) const;
   void fillDeviceBuffer();
 
   void closeAll();
@@ -529,10 +532,16 @@ uint32_t WaveOutput::Impl::playedLocked() const {
     heardSettled += r.ringFrames;
     heardPending.pop_front();
   }
+  return static_cast<uint32_t>(ringFramesHeardAt(position));
+}
+
+uint64_t WaveOutput::Impl::ringFramesHeardAt(uint64_t devicePosition) const {
   uint64_t heard = heardSettled;
-  if (!heardPending.empty() && position > heardPending.front().deviceFrameStart)
-    heard += position - heardPending.front().deviceFrameStart;
-  return static_cast<uint32_t>(heard);
+  for (const HeardRecord& r : heardPending) {
+    if (devicePosition <= r.deviceFrameStart) break;
+    heard += std::min<uint64_t>(devicePosition - r.deviceFrameStart, r.ringFrames);
+  }
+  return heard;
 }
 
 // ---------------------------------------------------------------- output thread
@@ -738,6 +747,15 @@ void WaveOutput::close() {
 uint32_t WaveOutput::playedSamples() const {
   CriticalSectionScope dev(impl_->deviceLock);
   return impl_->playedLocked();
+}
+
+std::optional<uint32_t> WaveOutput::backendPlayedSamples() const {
+  CriticalSectionScope dev(impl_->deviceLock);
+  if (!impl_->device) return std::nullopt;
+  const std::optional<uint64_t> position = impl_->device->backendHeardFrames();
+  if (!position) return std::nullopt;
+  if (!impl_->alwaysOpenRunning) return static_cast<uint32_t>(*position);
+  return static_cast<uint32_t>(impl_->ringFramesHeardAt(*position));
 }
 
 bool WaveOutput::allPlayed() const {

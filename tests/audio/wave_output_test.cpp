@@ -621,9 +621,10 @@ size_t framesOf(const std::vector<int16_t>& samples, int16_t left, int16_t right
   return n;
 }
 
-// The device file of "wav:" holds what has been heard, in real time; the
-// device stores heard frames before its position shows them, so once the
-// output reports everything played, the file holds all of it.
+// The device file of "wav:" holds what has been heard, in real time. The
+// file grows when the device thread next asks the backend, a few
+// milliseconds after the position (which runs on between those questions)
+// shows the frames heard, so the test waits for the file as well.
 TEST_F(WaveOutputTest, AlwaysOpenPlaysSilenceWhenStarvedPausedAndAfterReset) {
   const std::string path = freshWavPath("always-open");
   useBackend("wav:" + path);
@@ -636,8 +637,9 @@ TEST_F(WaveOutputTest, AlwaysOpenPlaysSilenceWhenStarvedPausedAndAfterReset) {
   ASSERT_TRUE(waitUntil([&] { return heardBytes() >= 3 * deviceBufferBytes; }));
   submitRun16(out, 5000, 1000, -1000);
   ASSERT_TRUE(waitUntil([&] { return out.allPlayed(); }));
-  EXPECT_EQ(framesOf(toSamples16(readWavData(path)), 1000, -1000), 5000u);
   EXPECT_EQ(out.playedSamples(), 5000u);
+  EXPECT_TRUE(waitUntil([&] { return framesOf(toSamples16(readWavData(path)), 1000, -1000) >= 5000u; }));
+  EXPECT_EQ(framesOf(toSamples16(readWavData(path)), 1000, -1000), 5000u);
 
   // After reset the output is paused: queued audio waits, zeros go on.
   out.reset();
@@ -651,8 +653,9 @@ TEST_F(WaveOutputTest, AlwaysOpenPlaysSilenceWhenStarvedPausedAndAfterReset) {
 
   out.setPaused(false);
   ASSERT_TRUE(waitUntil([&] { return out.allPlayed(); }));
-  EXPECT_EQ(framesOf(toSamples16(readWavData(path)), 2000, -2000), 3000u);
   EXPECT_EQ(out.playedSamples(), 3000u);
+  EXPECT_TRUE(waitUntil([&] { return framesOf(toSamples16(readWavData(path)), 2000, -2000) >= 3000u; }));
+  EXPECT_EQ(framesOf(toSamples16(readWavData(path)), 2000, -2000), 3000u);
   const size_t after = heardBytes();
   ASSERT_TRUE(waitUntil([&] { return heardBytes() >= after + 3 * deviceBufferBytes; }));
   out.close();
