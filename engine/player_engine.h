@@ -65,7 +65,8 @@ struct PlayerEngine final : cadenzo::engine::DecodeLoop {
   // The position by the output backend's own clock at this instant, in
   // unrounded milliseconds, for benchmarks that time the window against what
   // the device has played; nullopt when nothing is open or the backend keeps
-  // no time itself (only null and wav do).
+  // no time itself (only null and wav do), and until the run has opened the
+  // output.
   std::optional<double> backendPositionMs();
   int32_t duration() const;
   int32_t state() const { return playState_.load(); }
