@@ -165,6 +165,9 @@ struct WaveOutput::Impl {
   uint32_t fadeStep = 0;
   uint32_t fadeFramesLeft = 0;
   bool paused = false;  // always-open mode: the thread plays silence
+  // Always-open mode: the device itself is paused, holding ring audio it has
+  // not played yet.
+  bool deviceHeld = false;
 
   // Always-open device buffers and the position record: guarded by deviceLock.
   std::vector<WaveHeader> deviceHeaders;
@@ -212,6 +215,12 @@ struct WaveOutput::Impl {
   void armFade();
   void applyFade(uint8_t* data, uint32_t length);
   uint32_t playedLocked() const;
+  // Always-open mode: ring audio sits in device buffers, not yet heard.
+  bool ringAudioAtDevice() const;
+  void setPausedLocked(bool wanted);
+  // Always-open mode: ring frames heard once the device has played
+  // `devicePosition` frames; leaves the records alone.
+  uint64_t ringFramesHeardAt(uint64_t devicePosition) const;
   void fillDeviceBuffer();
 
   void closeAll();
@@ -291,6 +300,7 @@ bool WaveOutput::Impl::openLocked(int32_t channels, int32_t rate, int32_t bits) 
   }
 
   paused = false;
+  deviceHeld = false;
   {
     CriticalSectionScope queue(queueLock);
     samplesSubmitted = 0;
@@ -427,6 +437,7 @@ void WaveOutput::Impl::closeAll() {
   callbackChannels.store(0);
   callbackBits.store(0);
   alwaysOpenRunning = false;
+  deviceHeld = false;
   fadeFramesLeft = 0;
 }
 
@@ -436,6 +447,17 @@ void WaveOutput::Impl::resetLocked() {
   if (!device) return;
   if (alwaysOpenRunning) {
     paused = true;
+    // Ring audio still waiting in device buffers belongs to the place being
+    // left: played out, a seek or an A-B return would be heard up to eight
+    // buffers late. Dropping it restarts the device, which then plays on
+    // (silence) from its first buffer; at the end of a track nothing is left
+    // and the device runs on untouched.
+    if (ringAudioAtDevice()) {
+      device->reset();  // every device buffer comes back through alwaysOpenCallback
+      if (deviceHeld) device->restart();
+      deviceHeld = false;
+      deviceFramesWritten = 0;
+    }
     CriticalSectionScope queue(queueLock);
     samplesSubmitted = 0;
     queued = 0;
@@ -444,7 +466,6 @@ void WaveOutput::Impl::resetLocked() {
     copiedSamples = 0;
     for (WaveHeader& h : blocks) h.user = 0;
     freeBlockEvent.set();
-    // Ring audio already at the device is dropped from the count, not from the device.
     heardPending.clear();
     heardSettled = 0;
   } else {
@@ -529,10 +550,40 @@ uint32_t WaveOutput::Impl::playedLocked() const {
     heardSettled += r.ringFrames;
     heardPending.pop_front();
   }
+  return static_cast<uint32_t>(ringFramesHeardAt(position));
+}
+
+uint64_t WaveOutput::Impl::ringFramesHeardAt(uint64_t devicePosition) const {
   uint64_t heard = heardSettled;
-  if (!heardPending.empty() && position > heardPending.front().deviceFrameStart)
-    heard += position - heardPending.front().deviceFrameStart;
-  return static_cast<uint32_t>(heard);
+  for (const HeardRecord& r : heardPending) {
+    if (devicePosition <= r.deviceFrameStart) break;
+    heard += std::min<uint64_t>(devicePosition - r.deviceFrameStart, r.ringFrames);
+  }
+  return heard;
+}
+
+bool WaveOutput::Impl::ringAudioAtDevice() const {
+  (void)playedLocked();  // folds in the records heard by now
+  return !heardPending.empty();
+}
+
+// Always-open mode pauses the device only while it holds ring audio, which
+// would otherwise play on for up to eight buffers after the pause; with
+// nothing of the ring left there it keeps playing silence.
+void WaveOutput::Impl::setPausedLocked(bool wanted) {
+  if (!device) return;
+  if (!alwaysOpenRunning) {
+    wanted ? device->pause() : device->restart();
+    return;
+  }
+  paused = wanted;
+  if (wanted && !deviceHeld && ringAudioAtDevice()) {
+    device->pause();
+    deviceHeld = true;
+  } else if (!wanted && deviceHeld) {
+    device->restart();
+    deviceHeld = false;
+  }
 }
 
 // ---------------------------------------------------------------- output thread
@@ -703,14 +754,7 @@ void WaveOutput::applyGain(uint8_t* data, uint32_t length, int32_t gain) const {
 
 void WaveOutput::setPaused(bool paused) {
   CriticalSectionScope dev(impl_->deviceLock);
-  if (!impl_->device) return;
-  if (impl_->alwaysOpenRunning) {
-    impl_->paused = paused;
-  } else if (paused) {
-    impl_->device->pause();
-  } else {
-    impl_->device->restart();
-  }
+  impl_->setPausedLocked(paused);
 }
 
 void WaveOutput::reset() {
@@ -738,6 +782,15 @@ void WaveOutput::close() {
 uint32_t WaveOutput::playedSamples() const {
   CriticalSectionScope dev(impl_->deviceLock);
   return impl_->playedLocked();
+}
+
+std::optional<uint32_t> WaveOutput::backendPlayedSamples() const {
+  CriticalSectionScope dev(impl_->deviceLock);
+  if (!impl_->device) return std::nullopt;
+  const std::optional<uint64_t> position = impl_->device->backendHeardFrames();
+  if (!position) return std::nullopt;
+  if (!impl_->alwaysOpenRunning) return static_cast<uint32_t>(*position);
+  return static_cast<uint32_t>(impl_->ringFramesHeardAt(*position));
 }
 
 bool WaveOutput::allPlayed() const {

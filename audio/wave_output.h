@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -56,6 +57,10 @@ class WaveOutput {
 
   // Frames heard since open or reset.
   uint32_t playedSamples() const;
+  // The same, counted by the device backend's own clock at this instant
+  // (WaveDevice::backendHeardFrames); nullopt without a device or for a
+  // backend that keeps no time itself.
+  std::optional<uint32_t> backendPlayedSamples() const;
   bool allPlayed() const;
   uint32_t queuedSamples() const;
   void bufferStatus(uint32_t& capacityBytes, uint32_t& queuedBytes) const;

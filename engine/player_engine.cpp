@@ -314,12 +314,26 @@ int32_t PlayerEngine::position() {
   const int32_t rate = formatSnapshot().sampleRate;
   if (sourceKind_ == SOURCE_NONE || rate == 0) return 0;
   double frames = static_cast<double>(basePosition_.load());
-  if (playState_ != PLAY_STOPPED) {
-    const int32_t playedRate = outputRate_;
-    const double played = output_.playedSamples();
-    frames += playedRate > 0 ? played * rate / playedRate : played;
-  }
+  if (playState_ != PLAY_STOPPED) frames += playedAtSourceRate(output_.playedSamples(), rate);
   return framesToMs(frames, rate);
+}
+
+std::optional<double> PlayerEngine::backendPositionMs() {
+  CriticalSectionScope command(commandLock_);
+  const int32_t rate = formatSnapshot().sampleRate;
+  if (sourceKind_ == SOURCE_NONE || rate == 0) return std::nullopt;
+  double frames = static_cast<double>(basePosition_.load());
+  if (playState_ != PLAY_STOPPED) {
+    const std::optional<uint32_t> played = output_.backendPlayedSamples();
+    if (!played) return std::nullopt;
+    frames += playedAtSourceRate(*played, rate);
+  }
+  return frames * 1000.0 / rate;
+}
+
+double PlayerEngine::playedAtSourceRate(uint32_t played, int32_t sourceRate) const {
+  const int32_t playedRate = outputRate_;
+  return playedRate > 0 ? static_cast<double>(played) * sourceRate / playedRate : played;
 }
 
 int32_t PlayerEngine::duration() const {

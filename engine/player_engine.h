@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +62,12 @@ struct PlayerEngine final : cadenzo::engine::DecodeLoop {
   bool forward(int32_t ms);
   bool rewind(int32_t ms);
   int32_t position();
+  // The position by the output backend's own clock at this instant, in
+  // unrounded milliseconds, for benchmarks that time the window against what
+  // the device has played; nullopt when nothing is open or the backend keeps
+  // no time itself (only null and wav do), and until the run has opened the
+  // output.
+  std::optional<double> backendPositionMs();
   int32_t duration() const;
   int32_t state() const { return playState_.load(); }
   bool streamInfo(StreamInfo& info) const;
@@ -128,6 +135,8 @@ struct PlayerEngine final : cadenzo::engine::DecodeLoop {
   cadenzo::engine::SourceFormat formatSnapshot() const;
   // The position and the run's flags as a stopped engine has them.
   void resetRunPosition();
+  // Output frames played, counted at the source's rate.
+  double playedAtSourceRate(uint32_t played, int32_t sourceRate) const;
 
   // Playback thread (playback_thread.cpp).
   void runLocal();

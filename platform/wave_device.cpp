@@ -121,7 +121,9 @@ struct WaveDevice::State {
   std::thread::id threadId;         // immutable once open() returns
   bool finished = false;            // finish()'s caller only
 
-  std::atomic<uint64_t> heardFrames{0};  // written by the device thread; positionSamples() reads it
+  // Reports from the device thread, read by positionSamples(); immutable
+  // pointer once open() returns.
+  std::unique_ptr<HeardClock> clock;
 
   // Device thread only.
   uint32_t headOffsetBytes = 0;  // how much of head the driver has taken
@@ -149,8 +151,9 @@ struct WaveDevice::State {
   }
 
   void refreshPosition() {
-    delayFrames = std::min(driver->delayFrames(), writtenFrames);
-    heardFrames.store(writtenFrames - delayFrames, std::memory_order_release);
+    const WaveDriver::Delay delay = driver->delay();
+    delayFrames = std::min(delay.frames, writtenFrames);
+    clock->report({writtenFrames - delayFrames, writtenFrames, delay.clockRunning, clock->now()});
   }
 
   // Marks the head done and unlinks it; lock held.
@@ -221,6 +224,7 @@ bool WaveDevice::State::carryOutCommands(std::unique_lock<std::mutex>& lk) {
     driver->drop();
     writtenFrames = 0;
     flushDue = false;
+    clock->restart();
   }
   if (wantPaused != driverPaused) {
     if (wantPaused) {
@@ -278,6 +282,8 @@ void WaveDevice::State::feedHead(std::unique_lock<std::mutex>& lk) {
 
 void WaveDevice::State::finish() {
   thread.join();
+  // What the backend still buffers is discarded with it.
+  clock->stop();
   driver->close();
   driver.reset();
   finished = true;
@@ -314,9 +320,18 @@ uint32_t WaveDevice::deviceCount() {
 uint32_t WaveDevice::open(std::unique_ptr<WaveDevice>& device, const PcmFormat& requested, WaveCallback callback,
                           uintptr_t instance) {
   if (!formatSupported(requested)) return kWaveBadFormat;
-  const PcmFormat format = makePcmFormat(requested.channels, requested.samplesPerSec, requested.bitsPerSample);
   std::unique_ptr<WaveDriver> driver = makeDriver(currentBackend());
   if (!driver) return kWaveBadDevice;
+  return openOnDriver(
+      std::move(driver), [] { return std::chrono::steady_clock::now(); }, device, requested, callback, instance);
+}
+
+uint32_t WaveDevice::openOnDriver(std::unique_ptr<WaveDriver> driver, SteadyNow now,
+                                  std::unique_ptr<WaveDevice>& device, const PcmFormat& requested,
+                                  WaveCallback callback, uintptr_t instance) {
+  if (!formatSupported(requested)) return kWaveBadFormat;
+  if (!driver || !now) return kWaveBadDevice;
+  const PcmFormat format = makePcmFormat(requested.channels, requested.samplesPerSec, requested.bitsPerSample);
   const uint32_t code = driver->open(format);
   if (code != kWaveOk) return code;
 
@@ -330,6 +345,7 @@ uint32_t WaveDevice::open(std::unique_ptr<WaveDevice>& device, const PcmFormat& 
   s.format = format;
   s.chunkFrames = std::max<uint32_t>(1, format.samplesPerSec * kChunkMs / 1000);
   s.driver = std::move(driver);
+  s.clock = std::make_unique<HeardClock>(format.samplesPerSec, std::move(now));
   try {
     s.thread = std::thread([&s] { s.run(); });
     s.threadId = s.thread.get_id();
@@ -409,7 +425,17 @@ uint32_t WaveDevice::reset() {
   return kWaveOk;
 }
 
-uint64_t WaveDevice::positionSamples() const { return state_->heardFrames.load(std::memory_order_acquire); }
+uint64_t WaveDevice::positionSamples() const { return state_->clock->heardFrames(); }
+
+std::optional<uint64_t> WaveDevice::backendHeardFrames() const {
+  State& s = *state_;
+  // The lock keeps close from taking the driver away meanwhile; the drivers
+  // that answer take only a lock of their own, which they never hold while
+  // waiting for this one.
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (s.closing || !s.driver) return std::nullopt;
+  return s.driver->heardFramesNow();
+}
 
 uint32_t WaveDevice::close() {
   State& s = *state_;

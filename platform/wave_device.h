@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+
+#include "platform/heard_clock.h"
 
 namespace cadenzo::platform {
 
@@ -78,6 +81,10 @@ class WaveDevice {
   // playing (not paused).
   static uint32_t open(std::unique_ptr<WaveDevice>& device, const PcmFormat& format, WaveCallback callback,
                        uintptr_t instance);
+  // The same on a backend the caller made (wave_driver.h), with the clock the
+  // position is estimated from: for tests of the device layer and backends.
+  static uint32_t openOnDriver(std::unique_ptr<WaveDriver> driver, SteadyNow now, std::unique_ptr<WaveDevice>& device,
+                               const PcmFormat& format, WaveCallback callback, uintptr_t instance);
 
   uint32_t prepareHeader(WaveHeader* header);
   // kWaveStillPlaying while the header is queued.
@@ -97,8 +104,13 @@ class WaveDevice {
   // done, before reset returns) and sets the position to 0. Does not change
   // whether the device is paused.
   uint32_t reset();
-  // Sample frames heard since open or the last reset.
+  // Sample frames heard since open or the last reset, now: the backend's
+  // last report carried on by the clock (heard_clock.h).
   uint64_t positionSamples() const;
+  // The same, read from the backend's own clock at this instant, for the
+  // backends that keep time themselves (null, wav); nullopt for the others
+  // and once close has begun. Benchmarks measure against it.
+  std::optional<uint64_t> backendHeardFrames() const;
   // Releases the backend; audio it still buffers is discarded.
   // kWaveStillPlaying (and nothing changes) while headers are queued: reset()
   // first. Afterwards every call but positionSamples() answers

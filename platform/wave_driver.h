@@ -5,11 +5,13 @@
 // driver from two threads at once: open() runs on the thread opening the
 // device, close() on the thread closing it (after the device thread has
 // ended), and every other operation on the device thread. Backends therefore
-// keep no locks of their own.
+// keep no locks of their own, except for heardFramesNow(), which any thread
+// may call.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,9 +38,21 @@ class WaveDriver {
   // for the call.
   virtual int64_t write(const uint8_t* data, uint32_t frames) = 0;
 
-  // Frames taken by write() since open or the last drop() that have not been
-  // heard yet: 0..that count. After an under-run it is 0.
-  virtual uint64_t delayFrames() = 0;
+  // Where the backend's clock stands now: the frames taken by write() since
+  // open or the last drop() that have not been heard yet (0..that count; 0
+  // after an under-run), and whether the clock is moving (false while paused,
+  // before the backend has started, after an under-run).
+  struct Delay {
+    uint64_t frames = 0;
+    bool clockRunning = false;
+  };
+  virtual Delay delay() = 0;
+
+  // Frames heard since open or the last drop(), read from the backend's own
+  // clock at the moment of the call, from any thread. Only backends that keep
+  // time themselves (null, wav) know it; benchmarks compare the device's
+  // position with it.
+  virtual std::optional<uint64_t> heardFramesNow() const { return std::nullopt; }
 
   // The layer has nothing more to write for now: what is buffered must play
   // out even if it is less than the backend's start threshold. Not called
@@ -46,12 +60,12 @@ class WaveDriver {
   virtual void flush() = 0;
 
   // Stops consuming; buffered audio is kept for resume(). True when the
-  // backend's clock stops too (delayFrames() stays put); false when buffered
+  // backend's clock stops too (delay() stays put); false when buffered
   // audio plays out regardless (hardware that cannot pause).
   virtual bool pause() = 0;
   virtual void resume() = 0;
 
-  // Discards buffered audio: delayFrames() becomes 0 and the count of frames
+  // Discards buffered audio: delay() becomes 0 and the count of frames
   // written starts again from 0. Keeps the paused state.
   virtual void drop() = 0;
 

@@ -101,16 +101,21 @@ class FileDriver final : public WaveDriver {
     const int64_t taken = pacer_->write(data, frames);
     if (taken > 0) {
       unheard_.insert(unheard_.end(), data, data + static_cast<size_t>(taken) * frameBytes_);
-      storeHeard(pacer_->delayFrames());
+      storeHeard(pacer_->delay().frames);
     }
     return taken;
   }
 
-  uint64_t delayFrames() override {
-    if (!pacer_) return 0;
-    const uint64_t delay = pacer_->delayFrames();
-    storeHeard(delay);
+  Delay delay() override {
+    if (!pacer_) return {};
+    const Delay delay = pacer_->delay();
+    storeHeard(delay.frames);
     return delay;
+  }
+
+  std::optional<uint64_t> heardFramesNow() const override {
+    if (!pacer_) return std::nullopt;
+    return pacer_->heardFramesNow();
   }
 
   void flush() override {}
@@ -130,7 +135,7 @@ class FileDriver final : public WaveDriver {
   void close() override {
     if (fd_ < 0) return;
     if (pacer_) {
-      storeHeard(pacer_->delayFrames());
+      storeHeard(pacer_->delay().frames);
       unheard_.clear();
     }
     if (dataBytes_ % 2 != 0 && !failed_) {

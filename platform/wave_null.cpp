@@ -1,6 +1,7 @@
 // The null backend: an ideal sound card that plays silence in real time.
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "platform/wave_driver.h"
@@ -16,13 +17,16 @@ constexpr uint64_t kAheadMs = 50;
 // after at most a few milliseconds once the clock has moved on.
 constexpr uint64_t kStepMs = 5;
 
+// Its clock is also read by heardFramesNow() from other threads, hence the
+// lock; it is never held while sleeping.
 class NullDriver final : public WaveDriver {
  public:
   uint32_t open(const PcmFormat& format) override {
+    std::lock_guard<std::mutex> guard(lock_);
     rate_ = format.samplesPerSec;
     maxAheadFrames_ = std::max<uint64_t>(1, rate_ * kAheadMs / 1000);
     stepFrames_ = std::max<uint64_t>(1, rate_ * kStepMs / 1000);
-    rebase(0);
+    rebase(0, Clock::now());
     return kWaveOk;
   }
 
@@ -30,51 +34,74 @@ class NullDriver final : public WaveDriver {
     if (frames == 0) return 0;
     const uint64_t wanted = std::min<uint64_t>(frames, stepFrames_);
     for (int attempt = 0; attempt < 3; ++attempt) {
-      advance();
-      const uint64_t ahead = writtenFrames_ - playedFrames_;
-      if (ahead + wanted <= maxAheadFrames_) {
-        const uint64_t taken = std::min<uint64_t>(frames, maxAheadFrames_ - ahead);
-        writtenFrames_ += taken;
-        return static_cast<int64_t>(taken);
+      uint64_t framesToWait = 0;
+      {
+        std::lock_guard<std::mutex> guard(lock_);
+        advance();
+        const uint64_t ahead = writtenFrames_ - playedFrames_;
+        if (ahead + wanted <= maxAheadFrames_) {
+          const uint64_t taken = std::min<uint64_t>(frames, maxAheadFrames_ - ahead);
+          writtenFrames_ += taken;
+          return static_cast<int64_t>(taken);
+        }
+        framesToWait = ahead + wanted - maxAheadFrames_;
       }
-      const uint64_t framesToWait = ahead + wanted - maxAheadFrames_;
       std::this_thread::sleep_for(std::chrono::nanoseconds((framesToWait * 1000000000ull + rate_ - 1) / rate_));
     }
     return 0;
   }
 
-  uint64_t delayFrames() override {
+  Delay delay() override {
+    std::lock_guard<std::mutex> guard(lock_);
     advance();
-    return writtenFrames_ - playedFrames_;
+    const uint64_t frames = writtenFrames_ - playedFrames_;
+    return {frames, running_ && frames > 0};
+  }
+
+  std::optional<uint64_t> heardFramesNow() const override {
+    std::lock_guard<std::mutex> guard(lock_);
+    return playedAt(Clock::now());
   }
 
   void flush() override {}
 
   bool pause() override {
+    std::lock_guard<std::mutex> guard(lock_);
     advance();
     running_ = false;
     return true;
   }
 
   void resume() override {
+    std::lock_guard<std::mutex> guard(lock_);
     if (running_) return;
-    rebase(playedFrames_);
+    rebase(playedFrames_, Clock::now());
     running_ = true;
   }
 
   void drop() override {
+    std::lock_guard<std::mutex> guard(lock_);
     writtenFrames_ = 0;
-    rebase(0);
+    rebase(0, Clock::now());
   }
 
   void close() override {}
 
  private:
-  // Starts the clock afresh at `played` frames, now.
-  void rebase(uint64_t played) {
+  // Starts the clock afresh at `played` frames, at `now`.
+  void rebase(uint64_t played, Clock::time_point now) {
     playedFrames_ = played;
     playedAtBase_ = played;
-    base_ = Clock::now();
+    base_ = now;
+  }
+
+  // What the clock says at `now`: it runs from the base at the format's rate
+  // and stands still at the last frame written.
+  uint64_t playedAt(Clock::time_point now) const {
+    if (!running_) return playedFrames_;
+    const double seconds = std::chrono::duration<double>(now - base_).count();
+    const uint64_t played = playedAtBase_ + static_cast<uint64_t>(std::max(0.0, seconds) * rate_);
+    return std::min(played, writtenFrames_);
   }
 
   // Moves playedFrames_ to what the clock says. A starved device idles: its
@@ -82,16 +109,16 @@ class NullDriver final : public WaveDriver {
   void advance() {
     if (!running_) return;
     const auto now = Clock::now();
-    const double seconds = std::chrono::duration<double>(now - base_).count();
-    const uint64_t played = playedAtBase_ + static_cast<uint64_t>(seconds * rate_);
+    const uint64_t played = playedAt(now);
     if (played >= writtenFrames_) {
-      rebase(writtenFrames_);
+      rebase(writtenFrames_, now);
     } else {
       playedFrames_ = played;
     }
   }
 
-  uint64_t rate_ = 1;
+  mutable std::mutex lock_;
+  uint64_t rate_ = 1;  // guarded by lock_, like every field below
   uint64_t maxAheadFrames_ = 1;
   uint64_t stepFrames_ = 1;
   uint64_t writtenFrames_ = 0;  // since open or drop

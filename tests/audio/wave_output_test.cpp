@@ -621,9 +621,10 @@ size_t framesOf(const std::vector<int16_t>& samples, int16_t left, int16_t right
   return n;
 }
 
-// The device file of "wav:" holds what has been heard, in real time; the
-// device stores heard frames before its position shows them, so once the
-// output reports everything played, the file holds all of it.
+// The device file of "wav:" holds what has been heard, in real time. The
+// file grows when the device thread next asks the backend, a few
+// milliseconds after the position (which runs on between those questions)
+// shows the frames heard, so the test waits for the file as well.
 TEST_F(WaveOutputTest, AlwaysOpenPlaysSilenceWhenStarvedPausedAndAfterReset) {
   const std::string path = freshWavPath("always-open");
   useBackend("wav:" + path);
@@ -636,8 +637,9 @@ TEST_F(WaveOutputTest, AlwaysOpenPlaysSilenceWhenStarvedPausedAndAfterReset) {
   ASSERT_TRUE(waitUntil([&] { return heardBytes() >= 3 * deviceBufferBytes; }));
   submitRun16(out, 5000, 1000, -1000);
   ASSERT_TRUE(waitUntil([&] { return out.allPlayed(); }));
-  EXPECT_EQ(framesOf(toSamples16(readWavData(path)), 1000, -1000), 5000u);
   EXPECT_EQ(out.playedSamples(), 5000u);
+  EXPECT_TRUE(waitUntil([&] { return framesOf(toSamples16(readWavData(path)), 1000, -1000) >= 5000u; }));
+  EXPECT_EQ(framesOf(toSamples16(readWavData(path)), 1000, -1000), 5000u);
 
   // After reset the output is paused: queued audio waits, zeros go on.
   out.reset();
@@ -651,8 +653,9 @@ TEST_F(WaveOutputTest, AlwaysOpenPlaysSilenceWhenStarvedPausedAndAfterReset) {
 
   out.setPaused(false);
   ASSERT_TRUE(waitUntil([&] { return out.allPlayed(); }));
-  EXPECT_EQ(framesOf(toSamples16(readWavData(path)), 2000, -2000), 3000u);
   EXPECT_EQ(out.playedSamples(), 3000u);
+  EXPECT_TRUE(waitUntil([&] { return framesOf(toSamples16(readWavData(path)), 2000, -2000) >= 3000u; }));
+  EXPECT_EQ(framesOf(toSamples16(readWavData(path)), 2000, -2000), 3000u);
   const size_t after = heardBytes();
   ASSERT_TRUE(waitUntil([&] { return heardBytes() >= after + 3 * deviceBufferBytes; }));
   out.close();
@@ -673,8 +676,8 @@ TEST_F(WaveOutputTest, AlwaysOpenPlaysSilenceWhenStarvedPausedAndAfterReset) {
   EXPECT_EQ(runs[4].right, 0);
 }
 
-// Ring audio already handed to the device before a reset still plays, but
-// the position starts again from 0 and counts only what came after.
+// After a reset the position starts again from 0 and counts only what came
+// after.
 TEST_F(WaveOutputTest, AlwaysOpenPositionCountsOnlyHeardAudioSinceReset) {
   ASSERT_TRUE(out.configure(500, 1, 0));
   ASSERT_TRUE(out.open(2, 44100, 16));
@@ -697,6 +700,55 @@ TEST_F(WaveOutputTest, AlwaysOpenPositionCountsOnlyHeardAudioSinceReset) {
   ASSERT_TRUE(waitUntil([&] { return out.allPlayed(); }));
   EXPECT_EQ(out.playedSamples(), 1000u);
   EXPECT_EQ(out.queuedSamples(), 0u);
+}
+
+// Always-open mode on "wav:": 1 s of one frame value queued and playing until
+// 0.2 s of it has been heard, then paused. The device holds what it has not
+// played, so the position stands; what the file holds afterwards shows what
+// was heard.
+class WaveOutputAlwaysOpenHold : public WaveOutputTest {
+ protected:
+  void SetUp() override {
+    useBackend("wav:" + path);
+    ASSERT_TRUE(out.configure(2000, 1, 0));
+    ASSERT_TRUE(out.open(2, 44100, 16));
+    out.setPaused(true);
+    submitRun16(out, 44100, 3000, -3000);
+    out.setPaused(false);
+    ASSERT_TRUE(waitUntil([&] { return out.playedSamples() >= 8820; }));
+    out.setPaused(true);
+    heardAtPause = out.playedSamples();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  size_t heardInFile() { return framesOf(toSamples16(readWavData(path)), 3000, -3000); }
+
+  const std::string path = freshWavPath("always-open-hold");
+  uint32_t heardAtPause = 0;
+};
+
+TEST_F(WaveOutputAlwaysOpenHold, PauseStopsWhatIsHeardAndResumeLosesNothing) {
+  EXPECT_EQ(out.playedSamples(), heardAtPause) << "audio played on after the pause";
+  EXPECT_EQ(heardInFile(), heardAtPause);
+  out.setPaused(false);
+  ASSERT_TRUE(waitUntil([&] { return out.allPlayed(); }));
+  EXPECT_EQ(out.playedSamples(), 44100u);
+  out.close();
+  EXPECT_EQ(heardInFile(), 44100u);
+}
+
+TEST_F(WaveOutputAlwaysOpenHold, ResetDropsTheAudioTheDeviceHasNotPlayed) {
+  out.reset();
+  EXPECT_EQ(out.playedSamples(), 0u);
+  // The device plays on, silence, from the reset.
+  const size_t before = readWavData(path).size();
+  ASSERT_TRUE(waitUntil([&] { return readWavData(path).size() >= before + 4 * 2048 * 4; }));
+  submitRun16(out, 1000, 5, 5);
+  out.setPaused(false);
+  ASSERT_TRUE(waitUntil([&] { return out.allPlayed(); }));
+  EXPECT_EQ(out.playedSamples(), 1000u);
+  out.close();
+  EXPECT_EQ(heardInFile(), heardAtPause) << "audio queued before the reset was heard after it";
+  EXPECT_EQ(framesOf(toSamples16(readWavData(path)), 5, 5), 1000u);
 }
 
 }  // namespace

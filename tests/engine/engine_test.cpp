@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -318,6 +321,60 @@ TEST_F(EngineTest, SeekBoundsAndPositionAfterStop) {
   EXPECT_EQ(engine->state(), PLAY_STOPPED);
   EXPECT_EQ(engine->position(), 0) << "stop rewinds";
 }
+
+// The position is what the device has played, in both output modes: never
+// ahead of the null backend's own count, never backwards while playing,
+// standing while paused, and starting again from a seek's target and from 0
+// after a stop.
+class HeardPosition : public EngineTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(HeardPosition, FollowsTheDeviceStandsWhilePausedRestartsOnSeekAndStop) {
+  auto engine = makeToneEngine();
+  Notifications notes;
+  NotifyTarget target = notes.target();
+  engine->setNotifyTarget(&target);
+  OutputOptions options = engine->outputOptions();
+  options.alwaysOpenDev = GetParam();
+  ASSERT_TRUE(engine->setOutputOptions(options));
+  ASSERT_TRUE(engine->openFile("tone:44100:2:20000"));
+  ASSERT_TRUE(engine->play());
+  int32_t last = 0;
+  auto playsOnTo = [&](int32_t ms) {
+    return notes.waitFor([&] {
+      const int32_t position = engine->position();
+      // Read second: the device has played at least as much by then.
+      const std::optional<double> heard = engine->backendPositionMs();
+      EXPECT_GE(position, last) << "the position ran backwards";
+      if (heard) {
+        EXPECT_LE(position, *heard) << "the position ran ahead of what the device played";
+      }
+      last = position;
+      return position >= ms && heard.has_value();
+    });
+  };
+  ASSERT_TRUE(playsOnTo(300));
+
+  engine->pause();
+  const int32_t paused = engine->position();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(engine->position(), paused) << "the position ran on while paused";
+  EXPECT_LT(engine->backendPositionMs().value_or(-1) - paused, 1.0) << "audio played on while paused";
+  engine->pause();
+  ASSERT_TRUE(playsOnTo(paused + 100));
+
+  ASSERT_TRUE(engine->seek(10000));
+  EXPECT_EQ(engine->position(), 10000);
+  last = 10000;
+  ASSERT_TRUE(playsOnTo(10100));
+
+  engine->stop();
+  EXPECT_EQ(engine->position(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, HeardPosition, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                           return std::string(info.param ? "AlwaysOpen" : "Direct");
+                         });
 
 TEST_F(EngineTest, PauseResumeAndOptionsWhilePaused) {
   auto engine = makeToneEngine();

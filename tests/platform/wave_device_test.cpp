@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -17,9 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/alsa_pcm.h"
 #include "platform/registry.h"
 #include "platform/wave_driver.h"
 #include "platform/wave_volume.h"
+#include "tests/support/fake_steady_clock.h"
 #include "tests/support/test_home.h"
 
 namespace cadenzo::platform {
@@ -523,6 +526,206 @@ TEST(WaveVolumeTest, ScalesEachDepthAndChannel) {
       EXPECT_EQ(value, c.out[s]) << "sample " << s;
     }
   }
+}
+
+// ------------------------------------------------------------ position
+
+// A backend whose delay and clock state the test sets. It takes up to
+// `budgetFrames` in all; a write beyond that waits until the test lets it go
+// (or a second has passed), so the device thread stays inside write() and
+// reports nothing new while the test moves the clock.
+struct GatedBackend {
+  std::mutex mutex;
+  std::condition_variable changed;
+  uint64_t budgetFrames = 0;   // guarded by mutex
+  uint64_t writtenFrames = 0;  // guarded by mutex
+  bool waiting = false;        // guarded by mutex: a write is held at the gate
+  bool released = false;       // guarded by mutex
+  std::atomic<uint64_t> delayFrames{0};
+  std::atomic<bool> clockRunning{false};
+
+  void release() {
+    std::lock_guard<std::mutex> guard(mutex);
+    released = true;
+    changed.notify_all();
+  }
+  bool waitUntilHeld() {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, 10s, [&] { return waiting; });
+  }
+};
+
+class GatedDriver final : public WaveDriver {
+ public:
+  explicit GatedDriver(std::shared_ptr<GatedBackend> backend) : backend_(std::move(backend)) {}
+  uint32_t open(const PcmFormat&) override { return kWaveOk; }
+  int64_t write(const uint8_t*, uint32_t frames) override {
+    std::unique_lock<std::mutex> lock(backend_->mutex);
+    if (backend_->released) return frames;
+    const uint64_t taken = std::min<uint64_t>(frames, backend_->budgetFrames - backend_->writtenFrames);
+    if (taken > 0) {
+      backend_->writtenFrames += taken;
+      return static_cast<int64_t>(taken);
+    }
+    backend_->waiting = true;
+    backend_->changed.notify_all();
+    backend_->changed.wait_for(lock, 1s, [&] { return backend_->released; });
+    backend_->waiting = false;
+    return 0;
+  }
+  Delay delay() override { return {backend_->delayFrames.load(), backend_->clockRunning.load()}; }
+  void flush() override {}
+  bool pause() override { return true; }
+  void resume() override {}
+  void drop() override {}
+  void close() override {}
+
+ private:
+  std::shared_ptr<GatedBackend> backend_;
+};
+
+struct BetweenReportsCase {
+  const char* name;
+  uint64_t delayFrames;
+  bool clockRunning;
+  int advanceMs;
+  uint64_t expectedPosition;
+};
+
+class DevicePositionTest : public ::testing::TestWithParam<BetweenReportsCase> {};
+
+// 8000 Hz: 800 frames written, then the device thread is held in write().
+TEST_P(DevicePositionTest, WrittenMinusDelayRunOnByTheClock) {
+  const BetweenReportsCase& c = GetParam();
+  const PcmFormat f = makePcmFormat(1, 8000, 16);
+  auto backend = std::make_shared<GatedBackend>();
+  backend->budgetFrames = 800;
+  backend->delayFrames = c.delayFrames;
+  backend->clockRunning = c.clockRunning;
+  test::FakeSteadyClock clock;
+  Recorder recorder;
+  std::unique_ptr<WaveDevice> device;
+  ASSERT_EQ(WaveDevice::openOnDriver(std::make_unique<GatedDriver>(backend), clock.now(), device, f,
+                                     &Recorder::callback, reinterpret_cast<uintptr_t>(&recorder)),
+            kWaveOk);
+  Blocks blocks = blocksOfMs(f, 1, 200);
+  writeAll(*device, recorder, blocks);
+  ASSERT_TRUE(backend->waitUntilHeld());
+  clock.advance(std::chrono::milliseconds(c.advanceMs));
+  EXPECT_EQ(device->positionSamples(), c.expectedPosition);
+  backend->release();
+  ASSERT_EQ(device->reset(), kWaveOk);
+  EXPECT_EQ(device->positionSamples(), 0u);
+  ASSERT_EQ(device->close(), kWaveOk);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DevicePositionTest,
+                         ::testing::Values(BetweenReportsCase{"DelaySubtracted", 300, true, 0, 500},
+                                           BetweenReportsCase{"RunsOnWithTheClock", 300, true, 25, 700},
+                                           BetweenReportsCase{"NeverPastWhatWasWritten", 300, true, 100, 800},
+                                           BetweenReportsCase{"StandsWhileTheBackendClockStands", 300, false, 100, 500},
+                                           BetweenReportsCase{"DelayBeyondTheWrittenFrames", 5000, false, 0, 0}),
+                         [](const ::testing::TestParamInfo<BetweenReportsCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A PCM that takes every frame and answers with the state and delay the test
+// sets, standing in for alsa-lib under the ALSA backend.
+struct StandInPcmState {
+  std::atomic<AlsaPcm::State> state{AlsaPcm::State::kRunning};
+  std::atomic<int> delayResult{0};
+  std::atomic<int64_t> delayFrames{0};
+};
+
+class StandInPcm final : public AlsaPcm {
+ public:
+  explicit StandInPcm(std::shared_ptr<StandInPcmState> shared) : shared_(std::move(shared)) {}
+  uint32_t open(const PcmFormat& format, Setup& setup) override {
+    setup.bufferFrames = format.samplesPerSec * 150 / 1000;
+    setup.periodFrames = format.samplesPerSec * 30 / 1000;
+    setup.canPause = true;
+    return kWaveOk;
+  }
+  int64_t writeFrames(const uint8_t*, uint32_t frames) override { return frames; }
+  int wait(int) override { return 1; }
+  int delay(int64_t& frames) override {
+    frames = shared_->delayFrames;
+    return shared_->delayResult;
+  }
+  State state() override { return shared_->state; }
+  int64_t avail() override { return 0; }
+  int start() override { return 0; }
+  int pause(bool) override { return 0; }
+  int drop() override { return 0; }
+  int prepare() override { return 0; }
+  int recover(int) override { return 0; }
+  void close() override {}
+
+ private:
+  std::shared_ptr<StandInPcmState> shared_;
+};
+
+struct AlsaDelayCase {
+  const char* name;
+  AlsaPcm::State state;
+  int delayResult;
+  int64_t pcmDelayFrames;
+  uint64_t expectedDelay;
+  bool expectedRunning;
+};
+
+class AlsaDelayTest : public ::testing::TestWithParam<AlsaDelayCase> {};
+
+// 1000 frames written to the PCM.
+TEST_P(AlsaDelayTest, DelayOfThePcmCappedAtWhatWasWritten) {
+  const AlsaDelayCase& c = GetParam();
+  auto pcm = std::make_shared<StandInPcmState>();
+  pcm->state = c.state;
+  pcm->delayResult = c.delayResult;
+  pcm->delayFrames = c.pcmDelayFrames;
+  auto driver = makeAlsaDriver(std::make_unique<StandInPcm>(pcm));
+  ASSERT_EQ(driver->open(makePcmFormat(2, 44100, 16)), kWaveOk);
+  const std::vector<uint8_t> data(1000 * 4);
+  ASSERT_EQ(driver->write(data.data(), 1000), 1000);
+  const WaveDriver::Delay delay = driver->delay();
+  EXPECT_EQ(delay.frames, c.expectedDelay);
+  EXPECT_EQ(delay.clockRunning, c.expectedRunning);
+  driver->drop();
+  EXPECT_EQ(driver->delay().frames, 0u) << "nothing written since the drop is waiting";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AlsaDelayTest,
+    ::testing::Values(AlsaDelayCase{"Running", AlsaPcm::State::kRunning, 0, 300, 300, true},
+                      AlsaDelayCase{"Draining", AlsaPcm::State::kDraining, 0, 200, 200, true},
+                      AlsaDelayCase{"LatencyBeyondWhatWasWritten", AlsaPcm::State::kRunning, 0, 1500, 1000, true},
+                      AlsaDelayCase{"NotStartedYet", AlsaPcm::State::kPrepared, 0, 1000, 1000, false},
+                      AlsaDelayCase{"Paused", AlsaPcm::State::kPaused, 0, 400, 400, false},
+                      AlsaDelayCase{"UnderRun", AlsaPcm::State::kXrun, 0, 250, 0, false},
+                      AlsaDelayCase{"DelayFails", AlsaPcm::State::kRunning, -EPIPE, 250, 0, false},
+                      AlsaDelayCase{"NegativeDelay", AlsaPcm::State::kRunning, 0, -5, 0, false}),
+    [](const ::testing::TestParamInfo<AlsaDelayCase>& info) { return std::string(info.param.name); });
+
+// Through the whole device layer: what the ALSA backend took, less the PCM's
+// delay, is the position (the clock held still, so nothing runs on).
+TEST(AlsaDevicePositionTest, PositionIsWhatWasTakenLessThePcmDelay) {
+  const PcmFormat f = makePcmFormat(2, 44100, 16);
+  auto pcm = std::make_shared<StandInPcmState>();
+  pcm->delayFrames = 3000;
+  test::FakeSteadyClock clock;
+  Recorder recorder;
+  std::unique_ptr<WaveDevice> device;
+  ASSERT_EQ(WaveDevice::openOnDriver(makeAlsaDriver(std::make_unique<StandInPcm>(pcm)), clock.now(), device, f,
+                                     &Recorder::callback, reinterpret_cast<uintptr_t>(&recorder)),
+            kWaveOk);
+  Blocks blocks = blocksOfMs(f, 2, 100);
+  writeAll(*device, recorder, blocks);
+  ASSERT_TRUE(eventually([&] { return recorder.doneCount() == blocks.size(); }));
+  EXPECT_TRUE(eventually([&] { return device->positionSamples() == 8820u - 3000u; })) << device->positionSamples();
+  pcm->state = AlsaPcm::State::kXrun;
+  EXPECT_TRUE(eventually([&] { return device->positionSamples() == 8820u; }))
+      << "after an under-run everything written has been heard";
+  ASSERT_EQ(device->close(), kWaveOk);
 }
 
 class WaveVolumeDeviceTest : public ::testing::Test {
