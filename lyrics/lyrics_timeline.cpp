@@ -126,6 +126,7 @@ std::optional<int32_t> LyricsTimeline::nextSwitchMs(int32_t positionMs) const {
 
 bool LyricsTimeline::keepInRange(int32_t positionMs) {
   if (!repeatActive() || (positionMs <= pointBMs_ && positionMs >= repeatFloorMs_)) return false;
+  listener_.returningToA(pointAMs_);
   if (!seekToA()) return false;
   listener_.repeatReturned(pointAMs_);
   return true;

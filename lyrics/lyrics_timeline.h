@@ -32,6 +32,9 @@ class TimelineListener {
   // A lookup reached a new timing (its index and its time, ms), by the tick
   // or by the line-switch timer.
   virtual void lineSwitched(int /*timing*/, int32_t /*lineMs*/) {}
+  // The repeat range is about to send the player back to A: the player is
+  // still where it left the range (a measurement reads its position here).
+  virtual void returningToA(int32_t /*pointAMs*/) {}
   // The repeat range sent the player back to A.
   virtual void repeatReturned(int32_t /*pointAMs*/) {}
 };

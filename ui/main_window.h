@@ -74,9 +74,11 @@ class MainWindow : public PhoneWindow,
   void runCommand(int command);
   // Called once the shutdown steps are done (the program then quits).
   std::function<void()> onShutDown;
-  // Called at each line switch (the timing's index and time) and at each
-  // return to A of the repeat range (A), for measuring when they happen.
+  // Called at each line switch (the timing's index and time), just before
+  // and just after each return to A of the repeat range (A), for measuring
+  // when they happen.
   std::function<void(int timing, int32_t lineMs)> onLineSwitched;
+  std::function<void(int32_t pointAMs)> onReturningToA;
   std::function<void(int32_t pointAMs)> onRepeatReturn;
   bool isShutDown() const { return shutDown_; }
 
@@ -139,6 +141,7 @@ class MainWindow : public PhoneWindow,
   void timeDisplayChanged() override;
   void panesRearranged() override;
   void lineSwitched(int timing, int32_t lineMs) override;
+  void returningToA(int32_t pointAMs) override;
   void repeatReturned(int32_t pointAMs) override;
 
   // MenuQueries

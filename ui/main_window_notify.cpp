@@ -152,6 +152,10 @@ void MainWindow::lineSwitched(int timing, int32_t lineMs) {
   if (onLineSwitched) onLineSwitched(timing, lineMs);
 }
 
+void MainWindow::returningToA(int32_t pointAMs) {
+  if (onReturningToA) onReturningToA(pointAMs);
+}
+
 void MainWindow::repeatReturned(int32_t pointAMs) {
   if (onRepeatReturn) onRepeatReturn(pointAMs);
 }

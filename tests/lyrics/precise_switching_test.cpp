@@ -373,6 +373,7 @@ TEST_P(RepeatRange, PlaysUpToBItselfThenReturnsToA) {
     EXPECT_LE(player.seekedFrom[i], c.pointB + (c.precise ? 1 : kTickMs)) << "return " << i;
   }
   EXPECT_EQ(listener.returns, std::vector<int32_t>(player.seeks.size(), c.pointA));
+  EXPECT_EQ(listener.returningFrom, player.seekedFrom) << "told before each seek, at the position left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, RepeatRange,

@@ -52,12 +52,16 @@ class RecordingListener : public TimelineListener {
     switches.emplace_back(timing, lineMs);
     if (positionMs != nullptr) switchedAt.push_back(*positionMs);
   }
+  void returningToA(int32_t /*pointAMs*/) override {
+    if (positionMs != nullptr) returningFrom.push_back(*positionMs);
+  }
   void repeatReturned(int32_t pointAMs) override { returns.push_back(pointAMs); }
   Redraws count;
   std::vector<std::pair<int, int32_t>> switches;
   const int32_t* positionMs = nullptr;  // when set, switchedAt records it at each switch
   std::vector<int32_t> switchedAt;
   std::vector<int32_t> returns;
+  std::vector<int32_t> returningFrom;  // the position just before each return, when positionMs is set
 };
 
 // A one-shot timer on the test's clock: due at the clock's time of arming

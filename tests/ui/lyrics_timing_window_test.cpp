@@ -1,7 +1,8 @@
 // The lyrics timeline's one-shot timers in the real window: armed while a
 // song with lyrics plays, re-armed or dropped as the window seeks, pauses,
 // resumes and changes mode, and the window's hooks at each line switch and
-// return to A. Waits are bounds against hanging, never timing checks.
+// before and after each return to A. Waits are bounds against hanging, never
+// timing checks.
 #include <fstream>
 #include <utility>
 #include <vector>
@@ -26,6 +27,7 @@ class LyricsTimingWindowTest : public WindowTest {
     window.onLineSwitched = [this, &window](int timing, int32_t lineMs) {
       switches.push_back({timing, lineMs, mapGetPosition(window.engine())});
     };
+    window.onReturningToA = [this, &window](int32_t) { returningFrom.push_back(mapGetPosition(window.engine())); };
     window.onRepeatReturn = [this](int32_t pointAMs) { returns.push_back(pointAMs); };
     return window;
   }
@@ -36,6 +38,7 @@ class LyricsTimingWindowTest : public WindowTest {
   };
   std::vector<Switch> switches;
   std::vector<int32_t> returns;
+  std::vector<int32_t> returningFrom;  // the position just before each return
 };
 
 TEST_F(LyricsTimingWindowTest, LinesSwitchNeverBeforeTheirTimeAndTheTimerFollowsTheWindow) {
@@ -69,6 +72,8 @@ TEST_F(LyricsTimingWindowTest, LinesSwitchNeverBeforeTheirTimeAndTheTimerFollows
   EXPECT_TRUE(song.repeatEndTimer().armed()) << "the range runs in every mode";
   ASSERT_TRUE(waitFor([&] { return !returns.empty(); }));
   EXPECT_EQ(returns[0], song.timeline().pointAMs());
+  ASSERT_EQ(returningFrom.size(), returns.size()) << "told before each return";
+  EXPECT_GT(returningFrom[0], song.timeline().pointBMs()) << "still where the range was left";
 
   song.runCommand(commands::kCmdMarkSentence);  // ends the range
   EXPECT_FALSE(song.repeatEndTimer().armed());
