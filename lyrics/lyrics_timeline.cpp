@@ -121,6 +121,9 @@ std::optional<int32_t> LyricsTimeline::nextSwitchMs(int32_t positionMs) const {
       due = static_cast<int32_t>(std::min<int64_t>(*word, std::numeric_limits<int32_t>::max()));
     }
   }
+  // Inside a repeat the return to A comes before anything from B on: a line
+  // starting at B would flash at the end of every pass.
+  if (due && repeatActive() && positionMs <= pointBMs_ && *due >= pointBMs_) return std::nullopt;
   return due;
 }
 

@@ -374,6 +374,10 @@ TEST_P(RepeatRange, PlaysUpToBItselfThenReturnsToA) {
   }
   EXPECT_EQ(listener.returns, std::vector<int32_t>(player.seeks.size(), c.pointA));
   EXPECT_EQ(listener.returningFrom, player.seekedFrom) << "told before each seek, at the position left";
+  if (c.precise) {
+    // The line after B never shows, not even for the millisecond before the return.
+    for (const auto& [timing, lineMs] : listener.switches) EXPECT_NE(timing, 2) << "switched at " << lineMs;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, RepeatRange,
