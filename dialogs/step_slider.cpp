@@ -276,6 +276,18 @@ void StepSlider::keyPressEvent(QKeyEvent* event) {
 }
 
 bool StepSlider::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::Paint:
+      // A hidden slider gets its resize event only when it is shown; until
+      // then its size counts all the same.
+      decideOrientation();
+      break;
+    default: break;
+  }
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {

@@ -57,7 +57,8 @@ class StepSlider : public QWidget {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  // Tab and Backtab are keys like any other: swallowed.
+  // Tab and Backtab are keys like any other: swallowed. Input and painting
+  // use the orientation of the current size.
   bool event(QEvent* event) override;
 
  private:
