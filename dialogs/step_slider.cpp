@@ -42,6 +42,9 @@ int32_t truncateToInt32(double v) {
       std::clamp<double>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
+// How far the bar moves per step, as the painting steps have it: rounded to a whole value.
+double stepValueOf(double span, int32_t steps) { return steps == 0 ? 0 : std::trunc(span / steps + 0.5); }
+
 // Where a slider draws, in logical pixels, as floating point (truncated when drawn).
 struct Track {
   double left = 0, top = 0, width = 0, height = 0;
@@ -169,7 +172,7 @@ void StepSlider::setStepByUser(int64_t step) {
 void StepSlider::setStepFromPointer(QPointF devicePosition) {
   const Track t = trackOf(logicalSize(), horizontal_, margin_);
   const double span = static_cast<double>(rangeMax_) - rangeMin_;
-  const double stepValue = stepCount_ == 0 ? 0 : std::trunc(span / stepCount_ + 0.5);
+  const double stepValue = stepValueOf(span, stepCount_);
   double step;
   if (horizontal_) {
     step = (devicePosition.x() / zoom_ - t.left) * span / (t.width * stepValue);
@@ -214,7 +217,7 @@ void StepSlider::paintEvent(QPaintEvent*) {
 
   const Track t = trackOf(size, horizontal_, margin_);
   const double span = static_cast<double>(rangeMax_) - rangeMin_;
-  const double stepValue = stepCount_ == 0 ? 0 : std::trunc(span / stepCount_ + 0.5);
+  const double stepValue = stepValueOf(span, stepCount_);
   const QColor bar = QColor::fromRgb(kBarColor);
 
   if (!horizontal_) {
