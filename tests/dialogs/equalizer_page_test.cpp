@@ -7,8 +7,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
+#include <QWheelEvent>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "dialogs/step_slider.h"
 #include "tests/dialogs/preset_fixture.h"
@@ -93,6 +95,31 @@ TEST_F(EqualizerPageTest, ShowsTheEnginesEqualizerAndTheStoredPreset) {
   EXPECT_EQ(equalizer().bands[9], 64) << "opening the page changes nothing";
 }
 
+TEST_F(EqualizerPageTest, ShowingThePageAgainReadsTheEngine) {
+  setEqualizer(0, 40, 40);
+  EqualizerPage& p = open();
+  p.hide();
+  setEqualizer(1, 64 - 10, 20);
+  p.show();
+  EXPECT_TRUE(p.enableBox()->isChecked());
+  EXPECT_EQ(p.slider(0)->step(), stepFor(10));
+  for (int band = 1; band <= MAP_EQ_BANDS; ++band) EXPECT_EQ(p.slider(band)->step(), stepFor(20)) << band;
+}
+
+TEST_F(EqualizerPageTest, ComingBackToTheWindowReadsTheEngine) {
+  setEqualizer(0, 40, 40);
+  EqualizerPage& p = open();
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  setEqualizer(1, 40, 20);
+  p.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+  EXPECT_TRUE(p.enableBox()->isChecked());
+  EXPECT_EQ(p.slider(5)->step(), stepFor(20));
+}
+
 TEST_F(EqualizerPageTest, TheStoredNameFindsItsEntryByCaseInsensitivePrefix) {
   const struct {
     const char* stored;
@@ -130,6 +157,9 @@ TEST_P(EqualizerSliderMove, SelectsUserDefinedAndSetsOnlyThatCodeAtOnce) {
   for (int band = 0; band < MAP_EQ_BANDS; ++band)
     EXPECT_EQ(now.bands[band], GetParam().slider == band + 1 ? value : 40) << "band " << band;
   EXPECT_EQ(slider->step(), moved) << "the slider stays where the key put it";
+  press(p.enableBox(), Qt::Key_Space);  // the sliders are shown from the engine again
+  EXPECT_EQ(equalizer().enable, 0);
+  EXPECT_EQ(slider->step(), moved) << "a slider that shows the engine's code is left alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, EqualizerSliderMove,
@@ -142,20 +172,31 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, EqualizerSliderMove,
                          });
 
 TEST_F(EqualizerPageTest, ChoosingAPresetSetsEverySliderAndTheEngineWithItsEffects) {
+  // The wheel turned towards the user moves down the list.
+  const auto wheel = [](QWidget* list, int angle) {
+    QWheelEvent turn(QPointF(5, 5), list->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, angle), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list, &turn);
+  };
   const struct {
+    const char* how;
     const char* stored;
-    Qt::Key key;  // on the list
-  } cases[] = {{"", Qt::Key_Right}, {"Zen", Qt::Key_Left}};
+    std::function<void(QComboBox*)> choose;
+  } cases[] = {
+      {"Right", "", [this](QComboBox* list) { press(list, Qt::Key_Right); }},
+      {"Left", "Zen", [this](QComboBox* list) { press(list, Qt::Key_Left); }},
+      {"wheel", "", [&](QComboBox* list) { wheel(list, -120); }},
+  };
   const PresetValues hall = test::hallPreset();
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.stored);
+    SCOPED_TRACE(c.how);
     setEqualizer(0, 31, 31);
     const EffectParams off{0, 100, 20};
     for (int32_t number : {MAP_EFFECT_REVERB, MAP_EFFECT_ECHO, MAP_EFFECT_SURROUND, MAP_EFFECT_CHORUS})
       mapSetEffect(engine.get(), number, &off);
     mapSetBassBoost(engine.get(), 0);
     EqualizerPage& p = open(c.stored);
-    press(p.presetList(), c.key);
+    c.choose(p.presetList());
     EXPECT_EQ(p.presetList()->currentIndex(), 1);
 
     const EqualizerSettings now = equalizer();
