@@ -4,8 +4,10 @@
 #include <fstream>
 
 #include "dialogs/about_page.h"
+#include "dialogs/equalizer_page.h"
 #include "dialogs/file_browser.h"
 #include "dialogs/mapping_page.h"
+#include "settings/preset_list.h"
 #include "ui/main_window.h"
 
 namespace cadenzo::ui::test {
@@ -34,7 +36,8 @@ void fillMusicFolder(const std::string& folder) {
 
 }  // namespace
 
-PageGallery::PageGallery(const std::string& folder) : folder_(folder), keyMap_(settings::resetKeyMap()) {
+PageGallery::PageGallery(const std::string& folder)
+    : folder_(folder), keyMap_(settings::resetKeyMap()), engine_(cadenzo::test::createEngine()), presetName_("Rock") {
   fillMusicFolder(folder_);
   pages_ = {
       {"about", [] { return std::make_unique<dialogs::AboutPage>(); }},
@@ -47,6 +50,10 @@ PageGallery::PageGallery(const std::string& folder) : folder_(folder), keyMap_(s
          return std::make_unique<dialogs::FileBrowser>(dialogs::BrowseMode::Save, kSavePlaylistFilter, folder_);
        }},
       {"mapping", [this] { return std::make_unique<dialogs::MappingPage>(keyMap_); }},
+      {"equalizer",
+       [this] {
+         return std::make_unique<dialogs::EqualizerPage>(engine_.get(), presetName_, settings::listPresets());
+       }},
   };
 }
 

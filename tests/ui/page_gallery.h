@@ -9,6 +9,7 @@
 
 #include "dialogs/page.h"
 #include "settings/key_mapping.h"
+#include "tests/support/engine_handle.h"
 
 namespace cadenzo::ui::test {
 
@@ -20,7 +21,8 @@ struct GalleryPage {
 class PageGallery {
  public:
   // folder: an empty folder the file browser pages list; it is filled with a
-  // few folders and songs.
+  // few folders and songs. The Equalizer page lists the presets shipped
+  // beside the test program.
   explicit PageGallery(const std::string& folder);
 
   const std::vector<GalleryPage>& pages() const { return pages_; }
@@ -28,7 +30,9 @@ class PageGallery {
 
  private:
   std::string folder_;
-  settings::KeyMap keyMap_;  // the Mapping page edits it
+  settings::KeyMap keyMap_;             // the Mapping page edits it
+  cadenzo::test::EngineHandle engine_;  // what the effect pages set
+  std::string presetName_;              // the Equalizer page's "PresetName"
   std::vector<GalleryPage> pages_;
 };
 
