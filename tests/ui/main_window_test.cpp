@@ -7,6 +7,7 @@
 
 #include "commands/command_table.h"
 #include "platform/wave_device.h"
+#include "platform/wave_volume.h"
 #include "tests/support/scripted_http_server.h"
 #include "tests/ui/window_harness.h"
 #include "ui/hot_keys.h"
@@ -196,7 +197,7 @@ TEST_F(MainWindowTest, VolumeCommandsStepBothChannelsAndShowTheVolume) {
   EXPECT_EQ(after & 0xFFFF, static_cast<uint32_t>(ui::steppedVolume(0x8000, true)));
   EXPECT_EQ(after >> 16, static_cast<uint32_t>(ui::steppedVolume(0x4000, true)));
   EXPECT_TRUE(window.viewState().volumeShown);
-  EXPECT_EQ(window.viewState().volumePercent, ui::volumePercent(after));
+  EXPECT_EQ(window.viewState().volumePercent, platform::waveVolumePercent(after));
 }
 
 // The title line shows why an entry did not play for three seconds, the way
@@ -266,10 +267,10 @@ TEST(VolumeStep, TwoPercentPlusOneTruncatedAndBounded) {
       {32768, false, 31458},                    // 31458.3
   };
   for (const Case& c : cases) EXPECT_EQ(ui::steppedVolume(c.channel, c.up), c.expected) << c.channel;
-  EXPECT_EQ(ui::volumePercent(0xFFFFFFFF), 100);
-  EXPECT_EQ(ui::volumePercent(0x00007FFF), 49);  // max of the two channels
-  EXPECT_EQ(ui::volumePercent(0x7FFF0000), 49);
-  EXPECT_EQ(ui::volumePercent(0), 0);
+  EXPECT_EQ(platform::waveVolumePercent(0xFFFFFFFF), 100);
+  EXPECT_EQ(platform::waveVolumePercent(0x00007FFF), 49);  // max of the two channels
+  EXPECT_EQ(platform::waveVolumePercent(0x7FFF0000), 49);
+  EXPECT_EQ(platform::waveVolumePercent(0), 0);
 }
 
 }  // namespace
