@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cadenzo/map.h"
 #include "dialogs/page.h"
 #include "settings/key_mapping.h"
 
@@ -29,6 +30,8 @@ class PageGallery {
  private:
   std::string folder_;
   settings::KeyMap keyMap_;  // the Mapping page edits it
+  // The effect pages' engine, with every effect on so their check boxes show checked.
+  std::unique_ptr<PlayerEngine, void (*)(PlayerEngine*)> engine_;
   std::vector<GalleryPage> pages_;
 };
 
