@@ -187,6 +187,53 @@ TEST_F(MainWindowTest, QuitWhileAPageIsUpEndsThePageThenShutsDownOnce) {
   EXPECT_EQ(shutDowns_, 1);
 }
 
+// Each effect command of "Menu" opens its page over the window.
+TEST_F(MainWindowTest, EffectCommandsOpenTheirPages) {
+  const struct {
+    int command;
+    const char* title;
+  } cases[] = {
+      {commands::kCmdVolume, "Volume"},
+      {commands::kCmdBass, "BassBoost"},
+      {commands::kCmdReverb, "Reverb"},
+      {commands::kCmdSurround, "Surround"},
+      // MERGE i19-eq: {commands::kCmdEqualizer, "Equalizer"},
+  };
+  ui::MainWindow& window = open({});
+  for (const auto& c : cases) {
+    QString shown;
+    QTimer::singleShot(0, &window, [&] {
+      if (dialogs::Page* page = window.topPage()) {
+        shown = page->title();
+        page->finish(0);
+      }
+    });
+    window.runCommand(c.command);  // runs until the page is finished
+    EXPECT_EQ(shown, c.title);
+    EXPECT_FALSE(window.pageUp()) << c.title;
+  }
+}
+
+// The level set on the Bass boost page is saved at exit and in force at the
+// next start.
+TEST_F(MainWindowTest, ALevelSetOnItsPageSurvivesARestart) {
+  setStored("BassBoost", 4);
+  ui::MainWindow& first = open({});
+  ASSERT_EQ(mapGetBassBoost(first.engine()), 4);
+  QTimer::singleShot(0, &first, [&] {
+    dialogs::Page* page = first.topPage();
+    ASSERT_NE(page, nullptr);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(page->focusWidget(), Qt::Key_Right);
+    dialogs::Page::press(page->leftSoftKey());  // "Done"
+  });
+  first.runCommand(commands::kCmdBass);
+  EXPECT_EQ(mapGetBassBoost(first.engine()), 7) << "set at once";
+  closeWindow();
+  EXPECT_EQ(savedDword("BassBoost"), 7u);
+  ui::MainWindow& second = open({});
+  EXPECT_EQ(mapGetBassBoost(second.engine()), 7);
+}
+
 TEST_F(MainWindowTest, VolumeCommandsStepBothChannelsAndShowTheVolume) {
   const uint32_t before = platform::WaveDevice::volume();
   platform::WaveDevice::setVolume(0x8000 | 0x4000u << 16);
