@@ -1,6 +1,8 @@
 #include "platform/wave_volume.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 
 #include "platform/registry.h"
@@ -40,6 +42,17 @@ void WaveDevice::setVolume(uint32_t volume) {
   RegistryStore& store = RegistryStore::user();
   store.setDword(kVolumeKey, kVolumeValue, volume);
   store.save();
+}
+
+int32_t waveVolumePercent(uint32_t volume) {
+  const uint32_t loudest = std::max(volume & 0xFFFF, volume >> 16);
+  return static_cast<int32_t>(loudest * 100 / 0xFFFF);
+}
+
+uint32_t waveVolumeOfPercent(int32_t percent) {
+  const double channel = std::clamp(std::trunc(percent * 0.01 * 65535), 0.0, 65535.0);
+  const auto word = static_cast<uint32_t>(channel);
+  return word | word << 16;
 }
 
 void applyWaveVolume(uint32_t volume, const PcmFormat& format, uint8_t* frames, size_t frameCount) {

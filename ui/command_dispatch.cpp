@@ -43,6 +43,11 @@ bool dispatchCommand(int id, PlayerCommands& player) {
     case kCmdMarkSentence: player.lyricsCommand(id); return true;
     case kCmdMapping: player.showMapping(); return true;
     case kCmdAbout: player.showAbout(); return true;
+    case kCmdVolume: player.showVolume(); return true;
+    case kCmdEqualizer: player.showEqualizer(); return true;
+    case kCmdBass: player.showBassBoost(); return true;
+    case kCmdReverb: player.showReverb(); return true;
+    case kCmdSurround: player.showSurround(); return true;
     case kCmdQuit:
     case kCmdClose: player.quit(); return true;
     case kCmdShowWindow: player.showWindow(); return true;

@@ -11,11 +11,6 @@ int32_t steppedVolume(int32_t channel, bool up) {
   return std::clamp(static_cast<int32_t>(stepped), 0, 0xFFFF);
 }
 
-int32_t volumePercent(uint32_t waveVolume) {
-  const uint32_t loudest = std::max(waveVolume & 0xFFFF, waveVolume >> 16);
-  return static_cast<int32_t>(loudest * 100 / 0xFFFF);
-}
-
 uint32_t deviceVolume() { return platform::WaveDevice::volume(); }
 
 uint32_t stepDeviceVolume(bool up) {

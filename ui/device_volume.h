@@ -11,8 +11,6 @@ namespace cadenzo::ui {
 inline constexpr double kVolumeStep = 1310.7;
 // The new value of one channel of the wave volume (0..65535) after a step.
 int32_t steppedVolume(int32_t channel, bool up);
-// max(left, right) × 100 / 65535 of a wave volume (left in the low word).
-int32_t volumePercent(uint32_t waveVolume);
 
 uint32_t deviceVolume();
 // One volume key press: both channels a step louder or softer. Returns the

@@ -118,6 +118,11 @@ class MainWindow : public PhoneWindow,
   void lyricsCommand(int command) override;
   void showMapping() override;
   void showAbout() override;
+  void showVolume() override;
+  void showEqualizer() override;
+  void showBassBoost() override;
+  void showReverb() override;
+  void showSurround() override;
   void quit() override;
   void showWindow() override;
 

@@ -2,8 +2,13 @@
 // start asks for. The general table (command_dispatch) maps identifiers to
 // these operations.
 #include "dialogs/about_page.h"
+#include "dialogs/bass_boost_page.h"
+#include "dialogs/equalizer_page.h"
 #include "dialogs/file_browser.h"
 #include "dialogs/mapping_page.h"
+#include "dialogs/reverb_page.h"
+#include "dialogs/surround_page.h"
+#include "dialogs/volume_page.h"
 #include "ui/command_dispatch.h"
 #include "ui/hot_keys.h"
 #include "ui/main_window.h"
@@ -105,6 +110,16 @@ void MainWindow::showMapping() {
 }
 
 void MainWindow::showAbout() { dialogs::AboutPage::open(this); }
+
+void MainWindow::showVolume() { dialogs::VolumePage::open(this); }
+
+void MainWindow::showEqualizer() { dialogs::EqualizerPage::open(this, engine_.get(), settings_); }
+
+void MainWindow::showBassBoost() { dialogs::BassBoostPage::open(this, engine_.get()); }
+
+void MainWindow::showReverb() { dialogs::ReverbPage::open(this, engine_.get()); }
+
+void MainWindow::showSurround() { dialogs::SurroundPage::open(this, engine_.get()); }
 
 void MainWindow::quit() { close(); }
 

@@ -2,6 +2,7 @@
 // content zone's layout and the two marquees.
 #include <QPainter>
 
+#include "platform/wave_volume.h"
 #include "ui/content_layout.h"
 #include "ui/device_volume.h"
 #include "ui/lyrics_pane_painter.h"
@@ -42,7 +43,7 @@ MainViewState MainWindow::gatherViewState() {
     if (mapGetStreamTitle(engine, title, sizeof title) != 0) state.secondLine = QString::fromUtf8(title);
   }
   state.volumeShown = volumeShown_;
-  state.volumePercent = volumePercent(deviceVolume());
+  state.volumePercent = platform::waveVolumePercent(deviceVolume());
   state.failureShown = failureShown_;
   if (failureShown_) state.failureText = failureText_;
   state.scrollTitle = settings_.scrollTitle != 0;

@@ -36,6 +36,7 @@ SoftKeyMenus::SoftKeyMenus(const MenuQueries& queries, SoftKeyMenuHooks hooks, Q
                                    {kSeparator},
                                    {kCmdOneSentence, kCheck},
                                    {kCmdMultiSentence, kCheck}});
+  addItems(addSubmenu("Effects"), {{kCmdVolume}, {kCmdEqualizer}, {kCmdBass}, {kCmdReverb}, {kCmdSurround}});
   addItems(main_, {{kCmdLyricsForward},
                    {kCmdLyricsBackward},
                    {kCmdMarkAB},

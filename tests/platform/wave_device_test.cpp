@@ -728,6 +728,23 @@ TEST(AlsaDevicePositionTest, PositionIsWhatWasTakenLessThePcmDelay) {
   ASSERT_EQ(device->close(), kWaveOk);
 }
 
+// The percent the volume page and the main view show, and the volume a
+// percent gives.
+TEST(WaveVolumeTest, PercentOfTheLouderChannelAndBothChannelsOfAPercent) {
+  const struct {
+    int32_t percent;
+    uint32_t channel;
+  } toDevice[] = {{0, 0}, {10, 6553}, {30, 19660}, {50, 32767}, {90, 58981}, {100, 65535}, {-10, 0}, {150, 65535}};
+  for (const auto& c : toDevice) {
+    EXPECT_EQ(waveVolumeOfPercent(c.percent), c.channel | c.channel << 16) << c.percent;
+  }
+  const struct {
+    uint32_t volume;
+    int32_t percent;
+  } fromDevice[] = {{0xFFFFFFFF, 100}, {0x00007FFF, 49}, {0x7FFF0000, 49}, {0x1999FFFF, 100}, {0, 0}, {0x028F028F, 0}};
+  for (const auto& c : fromDevice) EXPECT_EQ(waveVolumePercent(c.volume), c.percent) << c.volume;
+}
+
 class WaveVolumeDeviceTest : public ::testing::Test {
  protected:
   void TearDown() override { WaveDevice::setVolume(kFullWaveVolume); }

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -41,7 +42,11 @@ void expectFits(const QWidget& widget, const QWidget& root, const QFontMetrics& 
   if (text.isEmpty()) return;
   const std::string what = describe(widget, text);
   QSize needed(metrics.horizontalAdvance(text), metrics.height());
-  if (wrap) needed = metrics.boundingRect(QRect(0, 0, rect.width(), 1 << 20), Qt::TextWordWrap, text).size();
+  if (wrap) {
+    needed = metrics.boundingRect(QRect(0, 0, rect.width(), 1 << 20), Qt::TextWordWrap, text).size();
+  } else if (text.contains('\n')) {
+    needed = metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), 0, text).size();  // line by line
+  }
   EXPECT_LE(needed.width(), rect.width()) << what << " is too wide";
   EXPECT_LE(needed.height(), rect.height()) << what << " is too high";
   const QRect shown = shownRect(widget, root);
@@ -68,6 +73,15 @@ void checkLineEdit(const QLineEdit& edit, const QWidget& root) {
   // A typed text scrolls; only its height has to fit, and a hint must fit whole.
   expectFits(edit, root, edit.fontMetrics(), contents, QStringLiteral("Ag"), false);
   expectFits(edit, root, edit.fontMetrics(), contents, edit.placeholderText(), false);
+}
+
+// A check box draws its text beside the box, in the contents element.
+void checkCheckBox(const QCheckBox& box, const QWidget& root) {
+  QStyleOptionButton option;
+  option.initFrom(&box);
+  option.text = box.text();
+  const QRect contents = box.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &box);
+  expectFits(box, root, box.fontMetrics(), contents, box.text(), false);
 }
 
 void checkComboBox(const QComboBox& combo, const QWidget& root) {
@@ -145,6 +159,7 @@ void checkWidget(const QWidget& widget, const QWidget& root) {
     if (qobject_cast<const QComboBox*>(edit->parentWidget()) == nullptr) checkLineEdit(*edit, root);
   }
   if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) checkComboBox(*combo, root);
+  if (const auto* box = qobject_cast<const QCheckBox*>(&widget)) checkCheckBox(*box, root);
   if (const auto* header = qobject_cast<const QHeaderView*>(&widget)) checkHeader(*header, root);
   if (const auto* view = qobject_cast<const QAbstractItemView*>(&widget);
       view != nullptr && qobject_cast<const QHeaderView*>(view) == nullptr && view->model() != nullptr) {

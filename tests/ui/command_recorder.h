@@ -30,6 +30,11 @@ class CommandRecorder : public PlayerCommands {
   void lyricsCommand(int command) override { calls.push_back("lyricsCommand(" + std::to_string(command) + ")"); }
   void showMapping() override { calls.push_back("showMapping"); }
   void showAbout() override { calls.push_back("showAbout"); }
+  void showVolume() override { calls.push_back("showVolume"); }
+  void showEqualizer() override { calls.push_back("showEqualizer"); }
+  void showBassBoost() override { calls.push_back("showBassBoost"); }
+  void showReverb() override { calls.push_back("showReverb"); }
+  void showSurround() override { calls.push_back("showSurround"); }
   void quit() override { calls.push_back("quit"); }
   void showWindow() override { calls.push_back("showWindow"); }
 

@@ -10,6 +10,7 @@
 #include "commands/command_table.h"
 #include "lyrics/lyrics_store.h"
 #include "platform/wave_device.h"
+#include "platform/wave_volume.h"
 #include "tests/support/scripted_http_server.h"
 #include "tests/ui/window_harness.h"
 #include "ui/device_volume.h"
@@ -266,7 +267,7 @@ TEST_F(MainViewWindowTest, WheelOverTheViewStepsTheVolumeAsTheKeysDo) {
   const uint32_t down = platform::WaveDevice::volume();
   platform::WaveDevice::setVolume(saved);
   EXPECT_EQ(down & 0xFFFF, static_cast<uint32_t>(ui::steppedVolume(up & 0xFFFF, false)));
-  EXPECT_EQ(window.viewState().volumePercent, ui::volumePercent(down));
+  EXPECT_EQ(window.viewState().volumePercent, platform::waveVolumePercent(down));
 }
 
 TEST_F(MainViewWindowTest, DoubleClickOnAPlaylistRowPlaysIt) {

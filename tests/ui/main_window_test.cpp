@@ -7,6 +7,7 @@
 
 #include "commands/command_table.h"
 #include "platform/wave_device.h"
+#include "platform/wave_volume.h"
 #include "tests/support/scripted_http_server.h"
 #include "tests/ui/window_harness.h"
 #include "ui/hot_keys.h"
@@ -186,6 +187,50 @@ TEST_F(MainWindowTest, QuitWhileAPageIsUpEndsThePageThenShutsDownOnce) {
   EXPECT_EQ(shutDowns_, 1);
 }
 
+// Each effect command of "Menu" opens its page over the window.
+TEST_F(MainWindowTest, EffectCommandsOpenTheirPages) {
+  const struct {
+    int command;
+    const char* title;
+  } cases[] = {
+      {commands::kCmdVolume, "Volume"},     {commands::kCmdBass, "BassBoost"},      {commands::kCmdReverb, "Reverb"},
+      {commands::kCmdSurround, "Surround"}, {commands::kCmdEqualizer, "Equalizer"},
+  };
+  ui::MainWindow& window = open({});
+  for (const auto& c : cases) {
+    QString shown;
+    QTimer::singleShot(0, &window, [&] {
+      if (dialogs::Page* page = window.topPage()) {
+        shown = page->title();
+        page->finish(0);
+      }
+    });
+    window.runCommand(c.command);  // runs until the page is finished
+    EXPECT_EQ(shown, c.title);
+    EXPECT_FALSE(window.pageUp()) << c.title;
+  }
+}
+
+// The level set on the Bass boost page is saved at exit and in force at the
+// next start.
+TEST_F(MainWindowTest, ALevelSetOnItsPageSurvivesARestart) {
+  setStored("BassBoost", 4);
+  ui::MainWindow& first = open({});
+  ASSERT_EQ(mapGetBassBoost(first.engine()), 4);
+  QTimer::singleShot(0, &first, [&] {
+    dialogs::Page* page = first.topPage();
+    ASSERT_NE(page, nullptr);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(page->focusWidget(), Qt::Key_Right);
+    dialogs::Page::press(page->leftSoftKey());  // "Done"
+  });
+  first.runCommand(commands::kCmdBass);
+  EXPECT_EQ(mapGetBassBoost(first.engine()), 7) << "set at once";
+  closeWindow();
+  EXPECT_EQ(savedDword("BassBoost"), 7u);
+  ui::MainWindow& second = open({});
+  EXPECT_EQ(mapGetBassBoost(second.engine()), 7);
+}
+
 TEST_F(MainWindowTest, VolumeCommandsStepBothChannelsAndShowTheVolume) {
   const uint32_t before = platform::WaveDevice::volume();
   platform::WaveDevice::setVolume(0x8000 | 0x4000u << 16);
@@ -196,7 +241,7 @@ TEST_F(MainWindowTest, VolumeCommandsStepBothChannelsAndShowTheVolume) {
   EXPECT_EQ(after & 0xFFFF, static_cast<uint32_t>(ui::steppedVolume(0x8000, true)));
   EXPECT_EQ(after >> 16, static_cast<uint32_t>(ui::steppedVolume(0x4000, true)));
   EXPECT_TRUE(window.viewState().volumeShown);
-  EXPECT_EQ(window.viewState().volumePercent, ui::volumePercent(after));
+  EXPECT_EQ(window.viewState().volumePercent, platform::waveVolumePercent(after));
 }
 
 // The title line shows why an entry did not play for three seconds, the way
@@ -266,10 +311,10 @@ TEST(VolumeStep, TwoPercentPlusOneTruncatedAndBounded) {
       {32768, false, 31458},                    // 31458.3
   };
   for (const Case& c : cases) EXPECT_EQ(ui::steppedVolume(c.channel, c.up), c.expected) << c.channel;
-  EXPECT_EQ(ui::volumePercent(0xFFFFFFFF), 100);
-  EXPECT_EQ(ui::volumePercent(0x00007FFF), 49);  // max of the two channels
-  EXPECT_EQ(ui::volumePercent(0x7FFF0000), 49);
-  EXPECT_EQ(ui::volumePercent(0), 0);
+  EXPECT_EQ(platform::waveVolumePercent(0xFFFFFFFF), 100);
+  EXPECT_EQ(platform::waveVolumePercent(0x00007FFF), 49);  // max of the two channels
+  EXPECT_EQ(platform::waveVolumePercent(0x7FFF0000), 49);
+  EXPECT_EQ(platform::waveVolumePercent(0), 0);
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 #include <fstream>
 
 #include "dialogs/about_page.h"
+#include "dialogs/bass_boost_page.h"
 #include "dialogs/equalizer_page.h"
 #include "dialogs/file_browser.h"
 #include "dialogs/mapping_page.h"
+#include "dialogs/reverb_page.h"
+#include "dialogs/surround_page.h"
+#include "dialogs/volume_page.h"
 #include "settings/preset_list.h"
 #include "ui/main_window.h"
 
@@ -39,6 +43,12 @@ void fillMusicFolder(const std::string& folder) {
 PageGallery::PageGallery(const std::string& folder)
     : folder_(folder), keyMap_(settings::resetKeyMap()), engine_(cadenzo::test::createEngine()), presetName_("Rock") {
   fillMusicFolder(folder_);
+  for (int32_t effect : {MAP_EFFECT_REVERB, MAP_EFFECT_ECHO, MAP_EFFECT_SURROUND, MAP_EFFECT_CHORUS}) {
+    const EffectParams on{1, 150, 60};
+    mapSetEffect(engine_.get(), effect, &on);
+  }
+  mapSetBassBoost(engine_.get(), 12);
+  PlayerEngine* engine = engine_.get();
   pages_ = {
       {"about", [] { return std::make_unique<dialogs::AboutPage>(); }},
       {"open",
@@ -54,6 +64,10 @@ PageGallery::PageGallery(const std::string& folder)
        [this] {
          return std::make_unique<dialogs::EqualizerPage>(engine_.get(), presetName_, settings::listPresets());
        }},
+      {"surround", [engine] { return std::make_unique<dialogs::SurroundPage>(engine); }},
+      {"reverb", [engine] { return std::make_unique<dialogs::ReverbPage>(engine); }},
+      {"bass-boost", [engine] { return std::make_unique<dialogs::BassBoostPage>(engine); }},
+      {"volume", [] { return std::make_unique<dialogs::VolumePage>(); }},
   };
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cadenzo/map.h"
 #include "dialogs/page.h"
 #include "settings/key_mapping.h"
 #include "tests/support/engine_handle.h"
@@ -30,9 +31,10 @@ class PageGallery {
 
  private:
   std::string folder_;
-  settings::KeyMap keyMap_;             // the Mapping page edits it
-  cadenzo::test::EngineHandle engine_;  // what the effect pages set
-  std::string presetName_;              // the Equalizer page's "PresetName"
+  settings::KeyMap keyMap_;  // the Mapping page edits it
+  // What the effect pages set, with every effect on so their check boxes show checked.
+  cadenzo::test::EngineHandle engine_;
+  std::string presetName_;  // the Equalizer page's "PresetName"
   std::vector<GalleryPage> pages_;
 };
 

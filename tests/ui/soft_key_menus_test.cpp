@@ -91,7 +91,8 @@ TEST_F(SoftKeyMenusTest, ItemsInOrderWithTheirTexts) {
   EXPECT_EQ(describe(menus.mainMenu()),
             "Play/Pause;Stop;Previous;Next;Rew;FF;[Repeat: Repeat None;Repeat All;Repeat One;];Shuffle;"
             "[Display: Playlist;Playlist and Lyrics;Lyrics;Lyrics and Comparison;-;One Sentence;Multi-Sentence;];"
-            "Forward 0.5s;Backward 0.5s;Mark A-B;Mark Sentence;-;Mapping...;About...;Quit;");
+            "[Effects: Volume...;Equalizer...;Bass...;Reverb...;Surround...;];Forward 0.5s;Backward 0.5s;Mark A-B;Mark "
+            "Sentence;-;Mapping...;About...;Quit;");
 }
 
 TEST_F(SoftKeyMenusTest, EachItemSendsItsCommandAndEveryCommandRuns) {
@@ -121,6 +122,11 @@ TEST_F(SoftKeyMenusTest, EachItemSendsItsCommandAndEveryCommandRuns) {
                {"Lyrics and Comparison", 40097},
                {"One Sentence", 40196},
                {"Multi-Sentence", 40197},
+               {"Volume...", 40147},
+               {"Equalizer...", 40171},
+               {"Bass...", 40138},
+               {"Reverb...", 40146},
+               {"Surround...", 40148},
                {"Forward 0.5s", 40223},
                {"Backward 0.5s", 40222},
                {"Mark A-B", 40203},
@@ -245,7 +251,7 @@ TEST_P(SoftKeyMenusInThePhone, EveryMenuAndSubmenuFitsAboveTheBarWithItsTextsWho
   QTest::keyClick(&window, Qt::Key_F2);
   ASSERT_EQ(view().rootMenu(), menus.mainMenu());
   EXPECT_EQ(view().levelRect(0).right(), 175) << "the right soft key's menu is on the right";
-  EXPECT_TRUE(view().moreBelow(0)) << "the 16 items of Menu scroll above the bar";
+  EXPECT_TRUE(view().moreBelow(0)) << "the 17 items of Menu scroll above the bar";
   expectTopLevelFits("Menu");
   const dialogs::PhoneMenu& main = *menus.mainMenu();
   int submenus = 0;
@@ -258,7 +264,7 @@ TEST_P(SoftKeyMenusInThePhone, EveryMenuAndSubmenuFitsAboveTheBarWithItsTextsWho
     expectTopLevelFits(main.item(i).text.toStdString());
     QTest::keyClick(&window, Qt::Key_Left);
   }
-  EXPECT_EQ(submenus, 2);
+  EXPECT_EQ(submenus, 3);
   QTest::keyClick(&window, Qt::Key_F1);
   EXPECT_EQ(view().rootMenu(), menus.playlistMenu()) << "the other soft key opens its own menu";
 }

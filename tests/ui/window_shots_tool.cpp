@@ -1,6 +1,7 @@
 // Pictures of the player window as a user meets it, for docs/screenshots/:
-// the pages (About, Save, Mapping, the file browser), the open "Menu" with a
-// submenu, and the main view playing a radio stream from a local server.
+// the pages (About, Save, Mapping, the file browser, the effect pages), the
+// open "Menu" with a submenu, and the main view playing a radio stream from a
+// local server.
 //
 //   ui-window-shots OUTPUT_FOLDER DEMO_FOLDER
 //
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cadenzo/map.h"
@@ -83,11 +85,17 @@ void pageShot(Shots& shots, int zoom, const std::vector<std::string>& songs, int
     return;
   }
   ui::MainWindow* raw = window.get();
-  QTimer::singleShot(600, raw, [&shots, raw, name] {
+  bool taken = false;
+  QTimer::singleShot(600, raw, [&shots, &taken, raw, name] {
+    taken = true;
     shots.save(*raw, name);
     if (dialogs::Page* page = raw->topPage()) page->finish(0);
   });
   raw->runCommand(command);
+  if (!taken) {
+    std::fprintf(stderr, "window-shots: command %d opened no page for %s\n", command, name.toLocal8Bit().constData());
+    ++shots.failed;
+  }
   raw->close();
 }
 
@@ -165,6 +173,25 @@ int main(int argc, char** argv) {
              "menu-display" + z);
     menuShot(shots, zoom, songs, {Qt::Key_F1}, "menu-playlist" + z);
     radioShot(shots, zoom, songs.front(), "radio" + z);
+  }
+  // The effect pages, with some of the effects switched on as a user would have them.
+  const auto withEffects = [] {
+    platform::RegistryStore& store = platform::RegistryStore::user();
+    for (const auto& [name, value] : {std::pair{"SurroundEnable", 1},
+                                      {"SurroundRate", 60},
+                                      {"ReverbEnable", 1},
+                                      {"ReverbDelay", 150},
+                                      {"ReverbRate", 28},
+                                      {"BassBoost", 8}}) {
+      store.setDword(settings::kMainKey, name, static_cast<uint32_t>(value));
+    }
+  };
+  for (const auto& [command, name] : {std::pair{commands::kCmdVolume, "volume"},
+                                      {commands::kCmdEqualizer, "equalizer"},
+                                      {commands::kCmdBass, "bass-boost"},
+                                      {commands::kCmdReverb, "reverb"},
+                                      {commands::kCmdSurround, "surround"}}) {
+    pageShot(shots, 3, songs, command, QStringLiteral("page-%1-zoom3").arg(name), withEffects);
   }
   return shots.failed == 0 ? 0 : 1;
 }
