@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "dialogs/page_keys.h"
 #include "dialogs/step_slider.h"
 
 namespace cadenzo::dialogs {
@@ -18,9 +19,6 @@ constexpr int kSliderWidth = 140;        // a slider on a line of its own
 constexpr int kLineSliderWidth = 110;    // a slider after its label
 constexpr int kSliderHeight = 22;        // room for the bar and the tick marks under it
 constexpr int kCheckIndicatorSide = 11;  // the box grows with the text
-
-bool isBack(int key) { return key == Qt::Key_Escape || key == Qt::Key_Backspace; }
-bool isAction(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 }  // namespace
 
@@ -169,7 +167,7 @@ bool EffectPage::eventFilter(QObject* watched, QEvent* event) {
   }
   const auto* key = static_cast<QKeyEvent*>(event);
   // The soft-key bar claims Back: it never reaches a control, nor cancels the page.
-  if (isBack(key->key())) {
+  if (isBackKey(key->key())) {
     if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat()) backReleased();
     return true;
   }
@@ -179,7 +177,7 @@ bool EffectPage::eventFilter(QObject* watched, QEvent* event) {
     focusNextPrevChild(key->key() == Qt::Key_Down);
     return true;
   }
-  if (isAction(key->key())) {
+  if (isActionKey(key->key())) {
     if (!key->isAutoRepeat()) box->click();
     return true;
   }

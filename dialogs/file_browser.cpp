@@ -17,6 +17,7 @@
 #include <array>
 
 #include "dialogs/file_browser_icons.h"
+#include "dialogs/page_keys.h"
 #include "dialogs/phone_menu.h"
 #include "dialogs/wrapping_item_delegate.h"
 
@@ -30,9 +31,6 @@ constexpr int kFieldMargin = 2;
 constexpr int kFieldSpacing = 1;
 
 QString pageTitle(BrowseMode mode) { return mode == BrowseMode::Save ? "Save" : "Open"; }
-
-bool isAction(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-bool isBack(int key) { return key == Qt::Key_Escape || key == Qt::Key_Backspace; }
 
 bool isFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
@@ -224,7 +222,7 @@ void FileBrowser::follow(BrowseStep step) {
 
 // Keys the list would otherwise take for itself; true when handled.
 bool FileBrowser::listKey(int key) {
-  if (isAction(key)) {
+  if (isActionKey(key)) {
     follow(model_.activate(selectedRow()));
     return true;
   }
@@ -232,7 +230,7 @@ bool FileBrowser::listKey(int key) {
     typeList_->setFocus();
     return true;
   }
-  if (isBack(key)) {
+  if (isBackKey(key)) {
     backPressed();
     return true;
   }

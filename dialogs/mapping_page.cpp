@@ -9,6 +9,7 @@
 
 #include "commands/command_table.h"
 #include "commands/key_codes.h"
+#include "dialogs/page_keys.h"
 #include "dialogs/virtual_keys.h"
 #include "dialogs/wrapping_item_delegate.h"
 
@@ -123,7 +124,7 @@ int MappingPage::selectedRow() const {
 }
 
 bool MappingPage::listKeyPressed(int qtKey, Qt::KeyboardModifiers modifiers) {
-  if (qtKey == Qt::Key_Escape || qtKey == Qt::Key_Backspace) {
+  if (isBackKey(qtKey)) {
     backPressed();
     return true;
   }

@@ -1,4 +1,5 @@
 #include "dialogs/page.h"
+#include "dialogs/page_keys.h"
 
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -71,7 +72,7 @@ void Page::press(const SoftKey& key) {
 void Page::backPressed() { finish(0); }
 
 void Page::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Backspace) {
+  if (isBackKey(event->key())) {
     backPressed();
     return;
   }

@@ -1,4 +1,5 @@
 #include "dialogs/phone_menu_view.h"
+#include "dialogs/page_keys.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -34,9 +35,6 @@ const QColor kHighlightText(255, 255, 255);
 const QColor kSeparatorColor(170, 170, 170);
 const QColor kScrollStrip(228, 228, 228);
 const QColor kScrollArrow(60, 60, 60);
-
-bool isAction(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-bool isBack(int key) { return key == Qt::Key_Escape || key == Qt::Key_Backspace; }
 
 int firstChoosable(const PhoneMenu& menu) {
   for (int i = 0; i < menu.count(); ++i) {
@@ -126,9 +124,9 @@ bool PhoneMenuView::handleKey(int key) {
   const Level& level = levels_.back();
   if (key == Qt::Key_Up || key == Qt::Key_Down) {
     moveHighlight(key == Qt::Key_Up ? -1 : 1);
-  } else if (isAction(key) || key == Qt::Key_Right) {
+  } else if (isActionKey(key) || key == Qt::Key_Right) {
     if (level.highlighted >= 0) activate(top, level.highlighted);
-  } else if (isBack(key) || key == Qt::Key_Left) {
+  } else if (isBackKey(key) || key == Qt::Key_Left) {
     closeLevel();
   } else if (key >= Qt::Key_1 && key <= Qt::Key_9) {
     const int index = numberedItem(*level.menu, key - Qt::Key_0);
