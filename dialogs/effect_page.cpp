@@ -14,11 +14,10 @@ namespace cadenzo::dialogs {
 namespace {
 
 // Logical pixels.
-constexpr int kMargin = 6;               // around the page and between its lines
-constexpr int kSliderWidth = 140;        // a slider on a line of its own
-constexpr int kLineSliderWidth = 110;    // a slider after its label
-constexpr int kSliderHeight = 22;        // room for the bar and the tick marks under it
-constexpr int kCheckIndicatorSide = 11;  // the box grows with the text
+constexpr int kMargin = 6;             // around the page and between its lines
+constexpr int kSliderWidth = 140;      // a slider on a line of its own
+constexpr int kLineSliderWidth = 110;  // a slider after its label
+constexpr int kSliderHeight = 22;      // room for the bar and the tick marks under it
 
 }  // namespace
 
@@ -128,13 +127,7 @@ void EffectPage::zoomChanged() {
   layout_->setSpacing(margin);
   for (QBoxLayout* line : lines_) line->setSpacing(margin);
   for (const SizedSlider& sized : sliders_) sizeSlider(sized);
-  // The check box's square would stay a few device pixels beside a zoomed text.
-  const int side = scaled(kCheckIndicatorSide);
-  for (QCheckBox* box : findChildren<QCheckBox*>()) {
-    box->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: %1px; height: %1px; }").arg(side));
-    // A style sheet stops the page's font from reaching the box.
-    box->setFont(font());
-  }
+  for (QCheckBox* box : findChildren<QCheckBox*>()) fitCheckBox(*box);
 }
 
 void EffectPage::sizeSlider(const SizedSlider& sized) {

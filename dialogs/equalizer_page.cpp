@@ -27,7 +27,6 @@ constexpr int kPageMargin = 2;
 constexpr int kRowGap = 2;
 constexpr int kColumnGap = 1;  // at least this much between two sliders or two names
 constexpr int kMaxSliderWidth = 24;
-constexpr int kBoxSize = 11;  // the check box's box
 
 // One name under each slider; the phone's single label line does not fit
 // under sliders on a 176-pixel screen at a readable size.
@@ -179,11 +178,7 @@ void EqualizerPage::showEngineSettings() {
 }
 
 void EqualizerPage::zoomChanged() {
-  // The style draws its box at a fixed size; it grows with the text. A style
-  // sheet drops the font the box had from the page, so it is set again.
-  enableBox_->setStyleSheet(
-      QStringLiteral("QCheckBox::indicator { width: %1px; height: %1px; }").arg(scaled(kBoxSize)));
-  enableBox_->setFont(font());
+  fitCheckBox(*enableBox_);
   for (StepSlider* slider : sliders_) slider->setZoom(zoom());
   layOut();
 }

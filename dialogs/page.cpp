@@ -1,6 +1,7 @@
 #include "dialogs/page.h"
 #include "dialogs/page_keys.h"
 
+#include <QCheckBox>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <algorithm>
@@ -70,6 +71,18 @@ void Page::press(const SoftKey& key) {
 }
 
 void Page::backPressed() { finish(0); }
+
+void Page::fitCheckBox(QCheckBox& box) const {
+  constexpr int kBoxSide = 11;
+  // A transparent frame keeps the box in place when the focus frame comes.
+  box.setStyleSheet(QStringLiteral("QCheckBox::indicator { width: %1px; height: %1px; }"
+                                   "QCheckBox { border: %2px solid transparent; }"
+                                   "QCheckBox:focus { border: %2px solid black; }")
+                        .arg(scaled(kBoxSide))
+                        .arg(scaled(1)));
+  // A style sheet stops the page's font from reaching the box.
+  box.setFont(font());
+}
 
 void Page::keyPressEvent(QKeyEvent* event) {
   if (isBackKey(event->key())) {

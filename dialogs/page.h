@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+class QCheckBox;
 class QEventLoop;
 
 namespace cadenzo::dialogs {
@@ -73,6 +74,9 @@ class Page : public QWidget {
   virtual void backPressed();
   // After setZoom: a page with sizes of its own sets them anew.
   virtual void zoomChanged() {}
+  // A check box at the page's zoom: its square grows with the text, and the
+  // focus shows as a black frame. Call from zoomChanged.
+  void fitCheckBox(QCheckBox& box) const;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:

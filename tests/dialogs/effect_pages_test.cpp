@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -166,6 +167,32 @@ TEST_F(EffectPagesTest, CheckBoxesSwitchTheirEffect) {
     EXPECT_EQ(effect(c.effect), (EffectParams{0, c.delay, 40}));
     press(box, Qt::Key_Enter);
     EXPECT_EQ(effect(c.effect), (EffectParams{1, c.delay, 40}));
+  }
+}
+
+// On a phone the focus must show: a check box with it has a black
+// frame, one without it none, at every zoom.
+TEST_F(EffectPagesTest, ACheckBoxShowsTheFocus) {
+  for (int zoom : {1, 3}) {
+    SCOPED_TRACE(zoom);
+    auto page = std::make_unique<ReverbPage>(engine_);
+    page->setZoom(zoom);
+    page = shown(std::move(page));
+    page->resize(176 * zoom, 181 * zoom);
+    auto* reverb = child<QCheckBox>(*page, "reverb");
+    auto* echo = child<QCheckBox>(*page, "echo");
+    ASSERT_TRUE(reverb && echo);
+    const auto blackOnTopRow = [](QCheckBox* box) {
+      const QImage picture = box->grab().toImage();
+      int black = 0;
+      for (int x = 0; x < picture.width(); ++x) black += picture.pixel(x, 0) == qRgb(0, 0, 0) ? 1 : 0;
+      return black;
+    };
+    reverb->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(reverb->hasFocus());
+    EXPECT_GT(blackOnTopRow(reverb), reverb->width() / 4) << "the frame with the focus";
+    EXPECT_EQ(blackOnTopRow(echo), 0) << "no frame without it";
   }
 }
 
