@@ -43,6 +43,8 @@ bool dispatchCommand(int id, PlayerCommands& player) {
     case kCmdMarkSentence: player.lyricsCommand(id); return true;
     case kCmdMapping: player.showMapping(); return true;
     case kCmdAbout: player.showAbout(); return true;
+    case kCmdPreferences: player.showPreferences(); return true;
+    case kCmdLyricsSetting: player.showLyricsSetting(); return true;
     case kCmdVolume: player.showVolume(); return true;
     case kCmdEqualizer: player.showEqualizer(); return true;
     case kCmdBass: player.showBassBoost(); return true;

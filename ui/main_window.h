@@ -118,6 +118,8 @@ class MainWindow : public PhoneWindow,
   void lyricsCommand(int command) override;
   void showMapping() override;
   void showAbout() override;
+  void showPreferences() override;
+  void showLyricsSetting() override;
   void showVolume() override;
   void showEqualizer() override;
   void showBassBoost() override;
@@ -204,6 +206,10 @@ class MainWindow : public PhoneWindow,
   void seekToViewX(int viewX);
   void toggleTimeReverse();
   void toggleDrawPeek();
+  void setDrawPeek(bool on);
+  // Where keeping the backlight on follows "AlwaysTurnOnBackLight"; the
+  // power handling fills it in.
+  void keepBacklightOn(bool on);
 
   // Shutdown (main_window_shutdown.cpp).
   void shutDown();

@@ -5,7 +5,9 @@
 #include "dialogs/bass_boost_page.h"
 #include "dialogs/equalizer_page.h"
 #include "dialogs/file_browser.h"
+#include "dialogs/lyrics_setting_page.h"
 #include "dialogs/mapping_page.h"
+#include "dialogs/preferences_page.h"
 #include "dialogs/reverb_page.h"
 #include "dialogs/surround_page.h"
 #include "dialogs/volume_page.h"
@@ -110,6 +112,29 @@ void MainWindow::showMapping() {
 }
 
 void MainWindow::showAbout() { dialogs::AboutPage::open(this); }
+
+void MainWindow::showPreferences() {
+  dialogs::PreferencesPage page(settings_, [this](bool on) { keepBacklightOn(on); });
+  if (page.exec(this) != 1 || shutDown_) return;
+  setDrawPeek(settings_.drawPeek != 0);
+  updateMarqueeTimers();
+}
+
+void MainWindow::keepBacklightOn(bool /*on*/) {}
+
+void MainWindow::showLyricsSetting() {
+  dialogs::LyricsSettingPage page(settings_, this);
+  if (page.exec(this) != 1 || shutDown_) return;
+  // The current track's lyrics are read again under the new folder and code
+  // page; the panes pick up the alignment when they redraw.
+  const playlist::PlaylistEntry* entry = model_.getEntry(model_.getCurrentIndex());
+  if (entry != nullptr && !playlist::PlaylistModel::isStreamAddress(entry->path)) {
+    loadLyrics(entry->path);
+  } else {
+    lyricsPaneChanged();
+    comparisonPaneChanged();
+  }
+}
 
 void MainWindow::showVolume() { dialogs::VolumePage::open(this); }
 

@@ -120,8 +120,10 @@ void MainWindow::toggleTimeReverse() {
   refreshView();
 }
 
-void MainWindow::toggleDrawPeek() {
-  settings_.drawPeek = settings_.drawPeek != 0 ? 0 : 1;
+void MainWindow::toggleDrawPeek() { setDrawPeek(settings_.drawPeek == 0); }
+
+void MainWindow::setDrawPeek(bool on) {
+  settings_.drawPeek = on ? 1 : 0;
   mapSetLevelMeter(engine_.get(), settings_.drawPeek);
   // Levels from before the meter went off are stale when it comes back.
   peakLeft_ = peakRight_ = 0;

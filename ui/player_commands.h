@@ -30,6 +30,8 @@ class PlayerCommands {
   // Pages.
   virtual void showMapping() = 0;
   virtual void showAbout() = 0;
+  virtual void showPreferences() = 0;
+  virtual void showLyricsSetting() = 0;
   // The effect pages.
   virtual void showVolume() = 0;
   virtual void showEqualizer() = 0;

@@ -42,6 +42,8 @@ SoftKeyMenus::SoftKeyMenus(const MenuQueries& queries, SoftKeyMenuHooks hooks, Q
                    {kCmdMarkAB},
                    {kCmdMarkSentence},
                    {kSeparator},
+                   {kCmdPreferences},
+                   {kCmdLyricsSetting},
                    {kCmdMapping},
                    {kCmdAbout},
                    {kCmdQuit}});

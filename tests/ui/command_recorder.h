@@ -30,6 +30,8 @@ class CommandRecorder : public PlayerCommands {
   void lyricsCommand(int command) override { calls.push_back("lyricsCommand(" + std::to_string(command) + ")"); }
   void showMapping() override { calls.push_back("showMapping"); }
   void showAbout() override { calls.push_back("showAbout"); }
+  void showPreferences() override { calls.push_back("showPreferences"); }
+  void showLyricsSetting() override { calls.push_back("showLyricsSetting"); }
   void showVolume() override { calls.push_back("showVolume"); }
   void showEqualizer() override { calls.push_back("showEqualizer"); }
   void showBassBoost() override { calls.push_back("showBassBoost"); }

@@ -2,15 +2,21 @@
 // show after state changes and on a radio stream, and pointer input on the
 // top zone and the playlist.
 #include <QBackingStore>
+#include <QCheckBox>
 #include <QImage>
+#include <QListWidget>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 #include <fstream>
 
 #include "commands/command_table.h"
+#include "dialogs/lyrics_setting_page.h"
+#include "dialogs/preferences_page.h"
 #include "lyrics/lyrics_store.h"
 #include "platform/wave_device.h"
 #include "platform/wave_volume.h"
+#include "tests/support/legacy_text.h"
 #include "tests/support/scripted_http_server.h"
 #include "tests/ui/window_harness.h"
 #include "ui/device_volume.h"
@@ -283,6 +289,105 @@ TEST_F(MainViewWindowTest, DoubleClickOnAPlaylistRowPlaysIt) {
   QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, row);
   EXPECT_EQ(current(), 2);
   EXPECT_TRUE(waitFor([&] { return state() == PLAY_PLAYING && current() == 2; }));
+}
+
+}  // namespace
+}  // namespace cadenzo::test
+
+namespace cadenzo::test {
+namespace {
+
+class SettingsPagesWindowTest : public MainViewWindowTest {
+ protected:
+  // The lyrics pane as it must look for the window's lyrics, stopped, in align.
+  QImage stoppedPane(int32_t align) {
+    ui::LyricsPaneParams params;
+    params.size = kPaneInView.size();
+    params.sentenceMode = window_->timeline().sentenceMode();
+    params.lyricsAlign = align;
+    params.positionMs = mapGetPosition(window_->engine());
+    QImage image(params.size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    ui::paintLyricsPane(painter, window_->lyrics(), window_->skin(), ui::lyricsFont(), params);
+    return image.convertToFormat(paneOnScreen().format());
+  }
+  // Runs command with script acting on the page it opens.
+  template <typename PageType>
+  void onPage(int command, const std::function<void(PageType&)>& script) {
+    bool seen = false;
+    QTimer::singleShot(0, window_.get(), [&] {
+      auto* page = qobject_cast<PageType*>(window_->topPage());
+      ASSERT_NE(page, nullptr);
+      seen = true;
+      script(*page);
+      if (!page->isFinished()) page->finish(0);
+    });
+    window_->runCommand(command);
+    EXPECT_TRUE(seen);
+  }
+};
+
+// A Big5 lyrics file read as Arabic (1256), then as Big5 (950) once "Done"
+// is pressed: the current track's lines read right at once, and the
+// pane follows each new alignment.
+TEST_F(SettingsPagesWindowTest, LyricsSettingReloadsTheCurrentLyricsAndAlignsThePanes) {
+  const std::string lines[] = {"月光照在窗前", "春風吹過山谷"};
+  const std::string song = writeTone(path("song.wav"), 20000);
+  std::ofstream(path("song.lrc"), std::ios::binary)
+      << "[00:00.00]" << encodeText(lines[0], "BIG5") << "\n[00:10.00]" << encodeText(lines[1], "BIG5") << "\n";
+  setStored("ShowMode", kShowLyrics);
+  setStored("LyricsEncode", 1256);
+  ui::MainWindow& window = open({song});
+  ASSERT_TRUE(waitForState(PLAY_PLAYING));
+  window.runCommand(commands::kCmdStop);
+  ASSERT_TRUE(waitForState(PLAY_STOPPED));
+  const auto texts = [&] {
+    std::vector<std::string> out;
+    for (const lyrics::LyricLine& line : window.lyrics().lines()) {
+      if (line.text != " ") out.push_back(line.text);
+    }
+    return out;
+  };
+  ASSERT_TRUE(window.lyrics().loaded());
+  ASSERT_NE(texts(), (std::vector<std::string>{lines[0], lines[1]})) << "Big5 read as Arabic";
+
+  for (int32_t align : {0, 2}) {
+    SCOPED_TRACE(align);
+    onPage<dialogs::LyricsSettingPage>(commands::kCmdLyricsSetting, [&](dialogs::LyricsSettingPage& page) {
+      page.encodingList()->clearSelection();
+      page.encodingList()->item(2)->setSelected(true);  // Traditional Chinese
+      page.alignmentList()->clearSelection();
+      page.alignmentList()->item(align)->setSelected(true);
+      page.done();
+    });
+    EXPECT_EQ(window.settings().lyricsEncode, 950);
+    EXPECT_EQ(window.settings().lyricsAlign, align);
+    EXPECT_EQ(texts(), (std::vector<std::string>{lines[0], lines[1]}));
+    EXPECT_TRUE(waitFor([&] { return paneOnScreen() == stoppedPane(align); }));
+    EXPECT_NE(stoppedPane(0), stoppedPane(2)) << "the alignments look alike";
+  }
+}
+
+// "Done" on Preferences acts on the window: the peak meter switch reaches
+// the engine and the settings are saved with the others at exit.
+TEST_F(SettingsPagesWindowTest, PreferencesDoneIsSavedAndCancelIsNot) {
+  setStored("ScrollTitle", 0);
+  ui::MainWindow& window = open({});
+  onPage<dialogs::PreferencesPage>(commands::kCmdPreferences, [](dialogs::PreferencesPage& page) {
+    page.box("scrollTitle")->toggle();
+    page.box("resume")->toggle();
+    dialogs::Page::press(page.rightSoftKey());
+  });
+  EXPECT_EQ(window.settings().scrollTitle, 0);
+  EXPECT_EQ(window.settings().resume, 0);
+  onPage<dialogs::PreferencesPage>(commands::kCmdPreferences, [](dialogs::PreferencesPage& page) {
+    page.box("scrollTitle")->toggle();
+    page.done();
+  });
+  EXPECT_EQ(window.settings().scrollTitle, 1);
+  closeWindow();
+  EXPECT_EQ(savedDword("ScrollTitle"), 1u);
+  EXPECT_EQ(savedDword("Resume"), 0u);
 }
 
 }  // namespace

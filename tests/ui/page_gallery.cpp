@@ -7,7 +7,9 @@
 #include "dialogs/bass_boost_page.h"
 #include "dialogs/equalizer_page.h"
 #include "dialogs/file_browser.h"
+#include "dialogs/lyrics_setting_page.h"
 #include "dialogs/mapping_page.h"
+#include "dialogs/preferences_page.h"
 #include "dialogs/reverb_page.h"
 #include "dialogs/surround_page.h"
 #include "dialogs/volume_page.h"
@@ -43,6 +45,8 @@ void fillMusicFolder(const std::string& folder) {
 PageGallery::PageGallery(const std::string& folder)
     : folder_(folder), keyMap_(settings::resetKeyMap()), engine_(cadenzo::test::createEngine()), presetName_("Rock") {
   fillMusicFolder(folder_);
+  settings_.useFolder = 1;
+  settings_.lyricsFolder = folder_ + "lyrics/";
   for (int32_t effect : {MAP_EFFECT_REVERB, MAP_EFFECT_ECHO, MAP_EFFECT_SURROUND, MAP_EFFECT_CHORUS}) {
     const EffectParams on{1, 150, 60};
     mapSetEffect(engine_.get(), effect, &on);
@@ -68,6 +72,8 @@ PageGallery::PageGallery(const std::string& folder)
       {"reverb", [engine] { return std::make_unique<dialogs::ReverbPage>(engine); }},
       {"bass-boost", [engine] { return std::make_unique<dialogs::BassBoostPage>(engine); }},
       {"volume", [] { return std::make_unique<dialogs::VolumePage>(); }},
+      {"preferences", [this] { return std::make_unique<dialogs::PreferencesPage>(settings_, nullptr); }},
+      {"lyrics-setting", [this] { return std::make_unique<dialogs::LyricsSettingPage>(settings_, nullptr); }},
   };
 }
 

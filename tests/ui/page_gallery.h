@@ -10,6 +10,7 @@
 #include "cadenzo/map.h"
 #include "dialogs/page.h"
 #include "settings/key_mapping.h"
+#include "settings/settings.h"
 #include "tests/support/engine_handle.h"
 
 namespace cadenzo::ui::test {
@@ -34,7 +35,8 @@ class PageGallery {
   settings::KeyMap keyMap_;  // the Mapping page edits it
   // What the effect pages set, with every effect on so their check boxes show checked.
   cadenzo::test::EngineHandle engine_;
-  std::string presetName_;  // the Equalizer page's "PresetName"
+  std::string presetName_;       // the Equalizer page's "PresetName"
+  settings::Settings settings_;  // what the settings pages show
   std::vector<GalleryPage> pages_;
 };
 

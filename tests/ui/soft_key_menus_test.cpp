@@ -92,7 +92,7 @@ TEST_F(SoftKeyMenusTest, ItemsInOrderWithTheirTexts) {
             "Play/Pause;Stop;Previous;Next;Rew;FF;[Repeat: Repeat None;Repeat All;Repeat One;];Shuffle;"
             "[Display: Playlist;Playlist and Lyrics;Lyrics;Lyrics and Comparison;-;One Sentence;Multi-Sentence;];"
             "[Effects: Volume...;Equalizer...;Bass...;Reverb...;Surround...;];Forward 0.5s;Backward 0.5s;Mark A-B;Mark "
-            "Sentence;-;Mapping...;About...;Quit;");
+            "Sentence;-;Preferences...;Lyrics Setting...;Mapping...;About...;Quit;");
 }
 
 TEST_F(SoftKeyMenusTest, EachItemSendsItsCommandAndEveryCommandRuns) {
