@@ -65,10 +65,10 @@ LyricsSettingPage::LyricsSettingPage(settings::Settings& settings, PageHost* hos
   layout_->addWidget(new QLabel("Lyrics Encode", this));
   encoding_ = addList(encodings(), settings_.lyricsEncode);
   encoding_->setObjectName("lyricsEncode");
+  layout_->setStretchFactor(encoding_, 1);
   layout_->addWidget(new QLabel("Lyrics Align", this));
   alignment_ = addList(alignments(), settings_.lyricsAlign);
   alignment_->setObjectName("lyricsAlign");
-  layout_->addStretch(1);
 
   connect(useFolder_, &QCheckBox::toggled, this, [this] { followCheckBox(); });
   connect(browse_, &QPushButton::clicked, this, [this] { browse(); });
@@ -84,6 +84,7 @@ QListWidget* LyricsSettingPage::addList(const std::vector<Choice>& choices, int3
     auto* item = new QListWidgetItem(choice.text, list);
     if (choice.value == selected) list->setCurrentItem(item);
   }
+  list->scrollToItem(list->currentItem());
   layout_->addWidget(list);
   return list;
 }
@@ -113,11 +114,9 @@ void LyricsSettingPage::zoomChanged() {
   layout_->setContentsMargins(margin, margin, margin, margin);
   layout_->setSpacing(scaled(kMargin));
   fitCheckBox(*useFolder_);
-  // Each list shows all of its rows.
-  for (QListWidget* list : {encoding_, alignment_}) {
-    const int rows = list->count();
-    list->setFixedHeight(list->sizeHintForRow(0) * rows + 2 * list->frameWidth());
-  }
+  // The short alignment list shows all its rows; the encoding list takes the
+  // rest of the page and scrolls.
+  alignment_->setFixedHeight(alignment_->sizeHintForRow(0) * alignment_->count() + 2 * alignment_->frameWidth());
 }
 
 bool LyricsSettingPage::eventFilter(QObject* watched, QEvent* event) {

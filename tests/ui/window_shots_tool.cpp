@@ -193,5 +193,12 @@ int main(int argc, char** argv) {
                                       {commands::kCmdSurround, "surround"}}) {
     pageShot(shots, 3, songs, command, QStringLiteral("page-%1-zoom3").arg(name), withEffects);
   }
+  const auto lyricsInFolder = [] {
+    platform::RegistryStore& store = platform::RegistryStore::user();
+    store.setDword(settings::kMainKey, "UseFolder", 1);
+    store.setString(settings::kMainKey, "LyricsFolder", "/home/user/Music/Lyrics/");
+  };
+  pageShot(shots, 3, songs, commands::kCmdPreferences, "page-preferences-zoom3");
+  pageShot(shots, 3, songs, commands::kCmdLyricsSetting, "page-lyrics-setting-zoom3", lyricsInFolder);
   return shots.failed == 0 ? 0 : 1;
 }
