@@ -368,8 +368,8 @@ TEST_F(SettingsPagesWindowTest, LyricsSettingReloadsTheCurrentLyricsAndAlignsThe
   }
 }
 
-// "Done" on Preferences acts on the window: the peak meter switch reaches
-// the engine and the settings are saved with the others at exit.
+// "Done" on Preferences changes the window's settings, which are saved with
+// the others at exit; "Cancel" changes none.
 TEST_F(SettingsPagesWindowTest, PreferencesDoneIsSavedAndCancelIsNot) {
   setStored("ScrollTitle", 0);
   ui::MainWindow& window = open({});
