@@ -43,6 +43,7 @@ bool dispatchCommand(int id, PlayerCommands& player) {
     case kCmdMarkSentence: player.lyricsCommand(id); return true;
     case kCmdMapping: player.showMapping(); return true;
     case kCmdAbout: player.showAbout(); return true;
+    case kCmdSkin: player.showSkinSetting(); return true;
     case kCmdVolume: player.showVolume(); return true;
     case kCmdEqualizer: player.showEqualizer(); return true;
     case kCmdBass: player.showBassBoost(); return true;
@@ -51,7 +52,12 @@ bool dispatchCommand(int id, PlayerCommands& player) {
     case kCmdQuit:
     case kCmdClose: player.quit(); return true;
     case kCmdShowWindow: player.showWindow(); return true;
-    default: return false;
+    default:
+      if (id >= kCmdBookmarkFirst && id <= kCmdBookmarkLast) {
+        player.openBookmark(id - kCmdBookmarkFirst);
+        return true;
+      }
+      return false;
   }
 }
 

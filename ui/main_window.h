@@ -118,6 +118,8 @@ class MainWindow : public PhoneWindow,
   void lyricsCommand(int command) override;
   void showMapping() override;
   void showAbout() override;
+  void showSkinSetting() override;
+  void openBookmark(int slot) override;
   void showVolume() override;
   void showEqualizer() override;
   void showBassBoost() override;
@@ -153,6 +155,7 @@ class MainWindow : public PhoneWindow,
   int32_t repeatMode() const override;
   bool shuffleOn() const override;
   bool lyricsItemChecked(int commandId) const override;
+  const settings::BookmarkSlots& bookmarks() const override;
 
  protected:
   void customEvent(QEvent* event) override;
@@ -183,6 +186,8 @@ class MainWindow : public PhoneWindow,
   // Shows why the last open or run failed in the title line, when the player
   // holds a reason.
   void showLastError();
+  // Shows text in the title line for a while.
+  void showFailure(const QString& text);
   void endFailureDisplay();
 
   // Drawing (main_window_view.cpp).

@@ -30,6 +30,8 @@ class CommandRecorder : public PlayerCommands {
   void lyricsCommand(int command) override { calls.push_back("lyricsCommand(" + std::to_string(command) + ")"); }
   void showMapping() override { calls.push_back("showMapping"); }
   void showAbout() override { calls.push_back("showAbout"); }
+  void showSkinSetting() override { calls.push_back("showSkinSetting"); }
+  void openBookmark(int slot) override { calls.push_back("openBookmark(" + std::to_string(slot) + ")"); }
   void showVolume() override { calls.push_back("showVolume"); }
   void showEqualizer() override { calls.push_back("showEqualizer"); }
   void showBassBoost() override { calls.push_back("showBassBoost"); }

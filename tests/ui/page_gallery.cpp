@@ -9,6 +9,7 @@
 #include "dialogs/file_browser.h"
 #include "dialogs/mapping_page.h"
 #include "dialogs/reverb_page.h"
+#include "dialogs/skin_page.h"
 #include "dialogs/surround_page.h"
 #include "dialogs/volume_page.h"
 #include "settings/preset_list.h"
@@ -41,7 +42,12 @@ void fillMusicFolder(const std::string& folder) {
 }  // namespace
 
 PageGallery::PageGallery(const std::string& folder)
-    : folder_(folder), keyMap_(settings::resetKeyMap()), engine_(cadenzo::test::createEngine()), presetName_("Rock") {
+    : folder_(folder),
+      keyMap_(settings::resetKeyMap()),
+      engine_(cadenzo::test::createEngine()),
+      presetName_("Rock"),
+      skinFile_(folder + "/Skins/Midnight blue with large digits.osk"),
+      lastDir_(folder) {
   fillMusicFolder(folder_);
   for (int32_t effect : {MAP_EFFECT_REVERB, MAP_EFFECT_ECHO, MAP_EFFECT_SURROUND, MAP_EFFECT_CHORUS}) {
     const EffectParams on{1, 150, 60};
@@ -68,6 +74,7 @@ PageGallery::PageGallery(const std::string& folder)
       {"reverb", [engine] { return std::make_unique<dialogs::ReverbPage>(engine); }},
       {"bass-boost", [engine] { return std::make_unique<dialogs::BassBoostPage>(engine); }},
       {"volume", [] { return std::make_unique<dialogs::VolumePage>(); }},
+      {"skin", [this] { return std::make_unique<dialogs::SkinPage>(skinFile_, lastDir_, nullptr); }},
   };
 }
 

@@ -35,6 +35,8 @@ class PageGallery {
   // What the effect pages set, with every effect on so their check boxes show checked.
   cadenzo::test::EngineHandle engine_;
   std::string presetName_;  // the Equalizer page's "PresetName"
+  std::string skinFile_;    // the Skin page's "SkinFile"
+  std::string lastDir_;     // where the Skin page's browser starts
   std::vector<GalleryPage> pages_;
 };
 
