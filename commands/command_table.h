@@ -127,7 +127,7 @@ inline constexpr CommandInfo kCommands[] = {
     {kCmdSkin, "Skin...", nullptr, false},
     {kCmdLyricsSetting, "Lyrics Setting...", nullptr, kWaits},
     {kCmdAssociate, "Associate...", nullptr, kWaits},
-    {kCmdManageBookmarks, "Manage...", nullptr, kWaits},
+    {kCmdManageBookmarks, "Manage...", nullptr, false},
     {Command{kCmdBookmarkFirst + 0}, nullptr, nullptr, false},
     {Command{kCmdBookmarkFirst + 1}, nullptr, nullptr, false},
     {Command{kCmdBookmarkFirst + 2}, nullptr, nullptr, false},

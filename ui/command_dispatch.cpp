@@ -44,6 +44,7 @@ bool dispatchCommand(int id, PlayerCommands& player) {
     case kCmdMapping: player.showMapping(); return true;
     case kCmdAbout: player.showAbout(); return true;
     case kCmdSkin: player.showSkinSetting(); return true;
+    case kCmdManageBookmarks: player.showBookmarks(); return true;
     case kCmdVolume: player.showVolume(); return true;
     case kCmdEqualizer: player.showEqualizer(); return true;
     case kCmdBass: player.showBassBoost(); return true;

@@ -120,6 +120,7 @@ class MainWindow : public PhoneWindow,
   void showAbout() override;
   void showSkinSetting() override;
   void openBookmark(int slot) override;
+  void showBookmarks() override;
   void showVolume() override;
   void showEqualizer() override;
   void showBassBoost() override;

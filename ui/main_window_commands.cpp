@@ -5,6 +5,7 @@
 
 #include "dialogs/about_page.h"
 #include "dialogs/bass_boost_page.h"
+#include "dialogs/bookmark_page.h"
 #include "dialogs/equalizer_page.h"
 #include "dialogs/file_browser.h"
 #include "dialogs/mapping_page.h"
@@ -143,6 +144,10 @@ void MainWindow::openBookmark(int slot) {
     model_.addFile(path);
   model_.ensureCurrent();
   refreshView();
+}
+
+void MainWindow::showBookmarks() {
+  dialogs::BookmarkPage::open(this, settings_.bookmarks, settings_.lastDir, model_.playableExtensions());
 }
 
 void MainWindow::showVolume() { dialogs::VolumePage::open(this); }

@@ -39,6 +39,7 @@ class PlayerCommands {
   virtual void showSurround() = 0;
   // Bookmarks: slot 0 to 7 replaces the playlist.
   virtual void openBookmark(int slot) = 0;
+  virtual void showBookmarks() = 0;  // "Manage..."
   // Window.
   virtual void quit() = 0;        // Quit, Exit and command 1: close as WM_CLOSE does
   virtual void showWindow() = 0;  // kCmdShowWindow, from a second start

@@ -1,9 +1,11 @@
 // The "BookMark" items on the player window: a bookmark replaces the playlist
 // and opens its first entry without playing; one whose file is gone leaves
 // the playlist alone and says why.
+#include <QTimer>
 #include <fstream>
 
 #include "commands/command_table.h"
+#include "dialogs/page.h"
 #include "tests/ui/window_harness.h"
 
 namespace cadenzo::test {
@@ -72,6 +74,34 @@ TEST_F(BookmarkCommandTest, AMissingFileLeavesThePlaylistAndSaysSoInTheTitleLine
   // An empty slot does nothing at all.
   window.runCommand(commands::kCmdBookmarkFirst + 0);
   EXPECT_EQ(entryPaths(), before);
+}
+
+// "Manage..." opens the Bookmark page on the window's slots; what it changes
+// is saved with the settings at exit, emptied slots leaving no value.
+TEST_F(BookmarkCommandTest, ManageEditsTheSlotsThatTheExitSaves) {
+  platform::RegistryStore::user().setString(settings::kBookmarkKey, "BookMark1", "/music/two.mp3");
+  platform::RegistryStore::user().setString(settings::kBookmarkKey, "BookMark5", "/music/six.m3u");
+  ui::MainWindow& window = open({});
+  QString title;
+  QTimer::singleShot(0, &window, [&] {
+    dialogs::Page* page = window.topPage();
+    ASSERT_NE(page, nullptr);
+    title = page->title();
+    QWidget* list = page->focusWidget();
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Escape);  // empties slot 1
+    dialogs::Page::press(page->leftSoftKey());
+  });
+  window.runCommand(commands::kCmdManageBookmarks);  // runs until the page is finished
+  EXPECT_EQ(title, "Bookmark");
+  EXPECT_FALSE(window.pageUp());
+  EXPECT_EQ(window.settings().bookmarks[1], "");
+  closeWindow();
+  platform::RegistryStore saved(platform::RegistryStore::user().filePath());
+  ASSERT_TRUE(saved.load());
+  EXPECT_EQ(saved.valueNames(settings::kBookmarkKey), std::vector<std::string>{"BookMark5"});
+  EXPECT_EQ(saved.string(settings::kBookmarkKey, "BookMark5"), "/music/six.m3u");
 }
 
 }  // namespace

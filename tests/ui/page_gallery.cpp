@@ -5,6 +5,7 @@
 
 #include "dialogs/about_page.h"
 #include "dialogs/bass_boost_page.h"
+#include "dialogs/bookmark_page.h"
 #include "dialogs/equalizer_page.h"
 #include "dialogs/file_browser.h"
 #include "dialogs/mapping_page.h"
@@ -12,6 +13,7 @@
 #include "dialogs/skin_page.h"
 #include "dialogs/surround_page.h"
 #include "dialogs/volume_page.h"
+#include "playlist/folder_scan.h"
 #include "settings/preset_list.h"
 #include "ui/main_window.h"
 
@@ -47,7 +49,15 @@ PageGallery::PageGallery(const std::string& folder)
       engine_(cadenzo::test::createEngine()),
       presetName_("Rock"),
       skinFile_(folder + "/Skins/Midnight blue with large digits.osk"),
-      lastDir_(folder) {
+      lastDir_(folder),
+      bookmarks_{folder + "/follow-the-lines.mp3",
+                 "",
+                 "",
+                 folder + "/party.m3u",
+                 "",
+                 "",
+                 "",
+                 folder + "/A much longer song title than fits.mp3"} {
   fillMusicFolder(folder_);
   for (int32_t effect : {MAP_EFFECT_REVERB, MAP_EFFECT_ECHO, MAP_EFFECT_SURROUND, MAP_EFFECT_CHORUS}) {
     const EffectParams on{1, 150, 60};
@@ -75,6 +85,10 @@ PageGallery::PageGallery(const std::string& folder)
       {"bass-boost", [engine] { return std::make_unique<dialogs::BassBoostPage>(engine); }},
       {"volume", [] { return std::make_unique<dialogs::VolumePage>(); }},
       {"skin", [this] { return std::make_unique<dialogs::SkinPage>(skinFile_, lastDir_, nullptr); }},
+      {"bookmark",
+       [this] {
+         return std::make_unique<dialogs::BookmarkPage>(bookmarks_, lastDir_, playlist::audioExtensions({}), nullptr);
+       }},
   };
 }
 
