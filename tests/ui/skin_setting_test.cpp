@@ -52,7 +52,7 @@ TEST_F(SkinSettingTest, BackThenDoneStoresNoSkinAndTheBuiltInOneIsUsedAgain) {
   runSkinPage([&](dialogs::Page& page) {
     ASSERT_NE(pathEdit(page), nullptr);
     EXPECT_EQ(pathEdit(page)->text().toStdString(), skin);
-    QTest::keyClick(&page, Qt::Key_Escape);
+    QTest::keyClick(pathEdit(page), Qt::Key_Escape);  // Back while typing in the path
     EXPECT_TRUE(pathEdit(page)->text().isEmpty());
     EXPECT_FALSE(page.isFinished()) << "Back only empties the path";
     dialogs::Page::press(page.leftSoftKey());  // "Done"
