@@ -1,17 +1,15 @@
 #include "dialogs/mapping_page.h"
 
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "commands/command_table.h"
 #include "commands/key_codes.h"
 #include "dialogs/page_keys.h"
+#include "dialogs/row_list.h"
 #include "dialogs/virtual_keys.h"
-#include "dialogs/wrapping_item_delegate.h"
 
 namespace cadenzo::dialogs {
 namespace {
@@ -21,19 +19,11 @@ constexpr int kHintMargin = 2;  // logical pixels at each side of the hint
 }  // namespace
 
 MappingPage::MappingPage(settings::KeyMap& map, QWidget* parent)
-    : Page("Mapping", parent), map_(map), list_(new QTreeWidget(this)), hint_(new QLabel(kHint, this)) {
-  list_->setColumnCount(2);
-  list_->setHeaderLabels({"Action", "Key"});
-  list_->setRootIsDecorated(false);
-  list_->setIndentation(0);
-  // A command's name takes two lines rather than being cut.
-  list_->setItemDelegate(new WrappingItemDelegate(list_, 0));
-  list_->setUniformRowHeights(false);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list_->header()->setStretchLastSection(false);
-  list_->header()->setSectionsMovable(false);
+    : Page("Mapping", parent),
+      map_(map),
+      // A command's name takes two lines rather than being cut.
+      list_(makeRowList({"Action", "Key"}, 0, this)),
+      hint_(new QLabel(kHint, this)) {
   list_->installEventFilter(this);
   setFocusProxy(list_);
   hint_->setObjectName("hint");
@@ -169,8 +159,7 @@ void MappingPage::assignKey(size_t rowIndex, uint16_t code, uint8_t flags) {
 }
 
 void MappingPage::fitColumns() {
-  const int width = list_->width() - list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_) -
-                    2 * list_->frameWidth();
+  const int width = rowListColumnsWidth(*list_);
   if (width <= 0) return;
   list_->setColumnWidth(0, width * 2 / 3);
   list_->setColumnWidth(1, width / 3);

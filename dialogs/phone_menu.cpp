@@ -13,6 +13,11 @@ PhoneMenuItem& PhoneMenu::addItem(const QString& text, std::function<void()> act
 
 void PhoneMenu::addSeparator() { items_.emplace_back().separator = true; }
 
+void PhoneMenu::clear() {
+  for (PhoneMenuItem& item : items_) delete item.submenu;
+  items_.clear();
+}
+
 PhoneMenu* PhoneMenu::addSubmenu(const QString& text) {
   PhoneMenuItem& item = addItem(text);
   item.submenu = new PhoneMenu(text, this);

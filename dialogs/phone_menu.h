@@ -34,9 +34,11 @@ class PhoneMenu : public QObject {
 
   QString title() const { return title_; }
 
-  // The returned items stay valid while the menu lives (items are only ever added).
+  // The returned items stay valid until clear() or the menu goes.
   PhoneMenuItem& addItem(const QString& text, std::function<void()> action = {});
   void addSeparator();
+  // Drops every item (with their submenus), for a menu rebuilt as it opens.
+  void clear();
   // An item that opens a new, empty submenu, which is returned.
   PhoneMenu* addSubmenu(const QString& text);
 

@@ -12,8 +12,7 @@ namespace cadenzo::playlist {
 
 int32_t PlaylistModel::addFolder(const std::string& folder) {
   int32_t added = 0;
-  for (const std::string& path :
-       collectAudioFiles(folder, audioExtensions(pluginExtensions_), settings_.searchSubFolders != 0)) {
+  for (const std::string& path : collectAudioFiles(folder, playableExtensions(), settings_.searchSubFolders != 0)) {
     if (addFile(path)) ++added;
   }
   return added;

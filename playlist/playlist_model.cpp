@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/sync.h"
+#include "playlist/folder_scan.h"
 #include "playlist/playlist_file.h"
 #include "playlist/text_fold.h"
 
@@ -38,6 +39,8 @@ void PlaylistModel::setListener(PlaylistListener* listener) {
 void PlaylistModel::setPluginExtensions(std::vector<std::string> extensions) {
   pluginExtensions_ = std::move(extensions);
 }
+
+std::vector<std::string> PlaylistModel::playableExtensions() const { return audioExtensions(pluginExtensions_); }
 
 PlaylistEntry* PlaylistModel::entryAt(int32_t index) const {
   if (index < 0 || index >= getEntryCount()) return nullptr;

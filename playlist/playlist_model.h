@@ -52,6 +52,9 @@ class PlaylistModel {
   // Extensions the decoder plug-ins declare, in plug-in order (without the
   // dot); addFolder searches for them after the built-in ones.
   void setPluginExtensions(std::vector<std::string> extensions);
+  // The extensions of the audio files the player plays: the built-in ones,
+  // then the plug-ins'.
+  std::vector<std::string> playableExtensions() const;
 
   // ---- Editing
   // Adds the folder's audio files (and, with SearchSubFolders, its

@@ -9,6 +9,13 @@ std::string slotValueName(int slot) { return "BookMark" + std::to_string(slot); 
 
 }  // namespace
 
+std::string bookmarkDisplayName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  const std::string name = path.substr(slash + 1);
+  return name.substr(0, name.find('.'));
+}
+
 void loadBookmarks(const platform::RegistryStore& store, BookmarkSlots& slots) {
   for (auto& slot : slots) slot.clear();
   if (!store.keyExists(kBookmarkKey)) return;

@@ -45,6 +45,8 @@ bool dispatchCommand(int id, PlayerCommands& player) {
     case kCmdAbout: player.showAbout(); return true;
     case kCmdPreferences: player.showPreferences(); return true;
     case kCmdLyricsSetting: player.showLyricsSetting(); return true;
+    case kCmdSkin: player.showSkinSetting(); return true;
+    case kCmdManageBookmarks: player.showBookmarks(); return true;
     case kCmdVolume: player.showVolume(); return true;
     case kCmdEqualizer: player.showEqualizer(); return true;
     case kCmdBass: player.showBassBoost(); return true;
@@ -53,7 +55,12 @@ bool dispatchCommand(int id, PlayerCommands& player) {
     case kCmdQuit:
     case kCmdClose: player.quit(); return true;
     case kCmdShowWindow: player.showWindow(); return true;
-    default: return false;
+    default:
+      if (id >= kCmdBookmarkFirst && id <= kCmdBookmarkLast) {
+        player.openBookmark(id - kCmdBookmarkFirst);
+        return true;
+      }
+      return false;
   }
 }
 

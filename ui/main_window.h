@@ -120,6 +120,9 @@ class MainWindow : public PhoneWindow,
   void showAbout() override;
   void showPreferences() override;
   void showLyricsSetting() override;
+  void showSkinSetting() override;
+  void openBookmark(int slot) override;
+  void showBookmarks() override;
   void showVolume() override;
   void showEqualizer() override;
   void showBassBoost() override;
@@ -155,6 +158,7 @@ class MainWindow : public PhoneWindow,
   int32_t repeatMode() const override;
   bool shuffleOn() const override;
   bool lyricsItemChecked(int commandId) const override;
+  const settings::BookmarkSlots& bookmarks() const override;
 
  protected:
   void customEvent(QEvent* event) override;
@@ -185,6 +189,8 @@ class MainWindow : public PhoneWindow,
   // Shows why the last open or run failed in the title line, when the player
   // holds a reason.
   void showLastError();
+  // Shows text in the title line for a while.
+  void showFailure(const QString& text);
   void endFailureDisplay();
 
   // Drawing (main_window_view.cpp).

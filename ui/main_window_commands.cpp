@@ -1,16 +1,22 @@
 // The player window's commands: what a menu item, a mapped key or a later
 // start asks for. The general table (command_dispatch) maps identifiers to
 // these operations.
+#include <unistd.h>
+
 #include "dialogs/about_page.h"
 #include "dialogs/bass_boost_page.h"
+#include "dialogs/bookmark_page.h"
 #include "dialogs/equalizer_page.h"
 #include "dialogs/file_browser.h"
 #include "dialogs/lyrics_setting_page.h"
 #include "dialogs/mapping_page.h"
 #include "dialogs/preferences_page.h"
 #include "dialogs/reverb_page.h"
+#include "dialogs/skin_page.h"
 #include "dialogs/surround_page.h"
 #include "dialogs/volume_page.h"
+#include "platform/file_check.h"
+#include "playlist/playlist_file.h"
 #include "ui/command_dispatch.h"
 #include "ui/hot_keys.h"
 #include "ui/main_window.h"
@@ -136,6 +142,39 @@ void MainWindow::showLyricsSetting() {
   }
 }
 
+void MainWindow::showSkinSetting() {
+  dialogs::SkinPage::open(this, settings_.skinFile, settings_.lastDir);
+  if (shutDown_) return;
+  // Done or Cancel: the skin file may have changed on disk either way.
+  releaseDrawingObjects();
+  createDrawingObjects();
+}
+
+void MainWindow::openBookmark(int slot) {
+  if (slot < 0 || slot >= settings::kBookmarkSlotCount) return;
+  const std::string path = settings_.bookmarks[static_cast<size_t>(slot)];
+  if (path.empty()) return;
+  // A vanished file would otherwise leave the user with an emptied playlist.
+  platform::FileCheck why;
+  const int fd = platform::openRegularFile(path, why);
+  if (fd < 0) {
+    showFailure(QString::fromStdString(settings::bookmarkDisplayName(path) + ": " + platform::fileProblemText(why)));
+    return;
+  }
+  ::close(fd);
+  model_.clearPlaylist();
+  if (playlist::isPlaylistFile(path))
+    model_.loadPlaylistFile(path);
+  else
+    model_.addFile(path);
+  model_.ensureCurrent();
+  refreshView();
+}
+
+void MainWindow::showBookmarks() {
+  dialogs::BookmarkPage::open(this, settings_.bookmarks, settings_.lastDir, model_.playableExtensions());
+}
+
 void MainWindow::showVolume() { dialogs::VolumePage::open(this); }
 
 void MainWindow::showEqualizer() { dialogs::EqualizerPage::open(this, engine_.get(), settings_); }
@@ -162,5 +201,7 @@ int32_t MainWindow::repeatMode() const { return settings_.repeat; }
 bool MainWindow::shuffleOn() const { return settings_.shuffle != 0; }
 
 bool MainWindow::lyricsItemChecked(int commandId) const { return timeline_.isChecked(commandId); }
+
+const settings::BookmarkSlots& MainWindow::bookmarks() const { return settings_.bookmarks; }
 
 }  // namespace cadenzo::ui

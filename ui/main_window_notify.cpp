@@ -57,7 +57,11 @@ void MainWindow::onStreamTitle() {
 void MainWindow::showLastError() {
   char text[MAP_TEXT_BYTES] = {};
   if (mapGetLastError(engine_.get(), text, sizeof text) == MAP_ERROR_NONE) return;
-  failureText_ = QString::fromUtf8(text);
+  showFailure(QString::fromUtf8(text));
+}
+
+void MainWindow::showFailure(const QString& text) {
+  failureText_ = text;
   failureShown_ = true;
   refreshView();
   failureEndTimer_.start(kFailureShownMs);

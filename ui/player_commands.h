@@ -32,12 +32,16 @@ class PlayerCommands {
   virtual void showAbout() = 0;
   virtual void showPreferences() = 0;
   virtual void showLyricsSetting() = 0;
+  virtual void showSkinSetting() = 0;
   // The effect pages.
   virtual void showVolume() = 0;
   virtual void showEqualizer() = 0;
   virtual void showBassBoost() = 0;
   virtual void showReverb() = 0;
   virtual void showSurround() = 0;
+  // Bookmarks: slot 0 to 7 replaces the playlist.
+  virtual void openBookmark(int slot) = 0;
+  virtual void showBookmarks() = 0;  // "Manage..."
   // Window.
   virtual void quit() = 0;        // Quit, Exit and command 1: close as WM_CLOSE does
   virtual void showWindow() = 0;  // kCmdShowWindow, from a second start

@@ -37,6 +37,9 @@ SoftKeyMenus::SoftKeyMenus(const MenuQueries& queries, SoftKeyMenuHooks hooks, Q
                                    {kCmdOneSentence, kCheck},
                                    {kCmdMultiSentence, kCheck}});
   addItems(addSubmenu("Effects"), {{kCmdVolume}, {kCmdEqualizer}, {kCmdBass}, {kCmdReverb}, {kCmdSurround}});
+  bookmarks_ = addSubmenu(kBookmarkMenuText);
+  connect(bookmarks_, &PhoneMenu::aboutToOpen, this, [this] { rebuildBookmarks(); });
+  rebuildBookmarks();
   addItems(main_, {{kCmdLyricsForward},
                    {kCmdLyricsBackward},
                    {kCmdMarkAB},
@@ -45,6 +48,7 @@ SoftKeyMenus::SoftKeyMenus(const MenuQueries& queries, SoftKeyMenuHooks hooks, Q
                    {kCmdPreferences},
                    {kCmdLyricsSetting},
                    {kCmdMapping},
+                   {kCmdSkin},
                    {kCmdAbout},
                    {kCmdQuit}});
 }
@@ -85,13 +89,31 @@ void SoftKeyMenus::addItems(PhoneMenu* menu, std::initializer_list<Item> items) 
       menu->addSeparator();
       continue;
     }
-    const int commandId = entry.commandId;
-    dialogs::PhoneMenuItem& item = menu->addItem(QString::fromLatin1(commands::menuText(commandId)), [this, commandId] {
-      if (hooks_.command) hooks_.command(commandId);
-    });
-    item.checkable = entry.checkable;
-    items_[commandId] = &item;
+    addCommandItem(menu, QString::fromLatin1(commands::menuText(entry.commandId)), entry.commandId);
+    items_[entry.commandId]->checkable = entry.checkable;
   }
+}
+
+void SoftKeyMenus::addCommandItem(PhoneMenu* menu, const QString& text, int commandId) {
+  items_[commandId] = &menu->addItem(text, [this, commandId] {
+    if (hooks_.command) hooks_.command(commandId);
+  });
+}
+
+void SoftKeyMenus::rebuildBookmarks() {
+  for (int slot = 0; slot < settings::kBookmarkSlotCount; ++slot) items_.erase(kCmdBookmarkFirst + slot);
+  items_.erase(kCmdManageBookmarks);
+  bookmarks_->clear();
+  const settings::BookmarkSlots& paths = queries_.bookmarks();
+  bool any = false;
+  for (int slot = 0; slot < settings::kBookmarkSlotCount; ++slot) {
+    if (paths[slot].empty()) continue;
+    addCommandItem(bookmarks_, QString::fromStdString(settings::bookmarkDisplayName(paths[slot])),
+                   kCmdBookmarkFirst + slot);
+    any = true;
+  }
+  if (any) bookmarks_->addSeparator();
+  addCommandItem(bookmarks_, QString::fromLatin1(menuText(kCmdManageBookmarks)), kCmdManageBookmarks);
 }
 
 void SoftKeyMenus::setChecked(int commandId, bool checked) { items_.at(commandId)->checked = checked; }

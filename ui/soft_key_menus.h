@@ -11,11 +11,13 @@
 #include <map>
 
 #include "dialogs/phone_menu.h"
+#include "settings/bookmark_slots.h"
 
 namespace cadenzo::ui {
 
 inline constexpr char kPlaylistSoftKeyText[] = "Playlist";
 inline constexpr char kMenuSoftKeyText[] = "Menu";
+inline constexpr char kBookmarkMenuText[] = "BookMark";
 
 // What the check marks show; the window answers from its settings and the
 // lyrics timeline.
@@ -26,6 +28,8 @@ class MenuQueries {
   virtual bool shuffleOn() const = 0;
   // The display and sentence groups: LyricsTimeline::isChecked.
   virtual bool lyricsItemChecked(int commandId) const = 0;
+  // The "BookMark" submenu lists the filled ones.
+  virtual const settings::BookmarkSlots& bookmarks() const = 0;
 };
 
 struct SoftKeyMenuHooks {
@@ -44,6 +48,7 @@ class SoftKeyMenus : public QObject {
 
   dialogs::PhoneMenu* playlistMenu() const { return playlist_; }
   dialogs::PhoneMenu* mainMenu() const { return main_; }
+  dialogs::PhoneMenu* bookmarkMenu() const { return bookmarks_; }
   // The item sending commandId; null when no item does.
   const dialogs::PhoneMenuItem* item(int commandId) const;
   // Sets every check mark from the queries; each menu does this as it opens.
@@ -61,11 +66,15 @@ class SoftKeyMenus : public QObject {
   dialogs::PhoneMenu* addSubmenu(const QString& title);  // at the end of the "Menu" menu
   void addItems(dialogs::PhoneMenu* menu, std::initializer_list<Item> items);
   void setChecked(int commandId, bool checked);
+  // One item per filled slot, a separator when there is one, then "Manage...".
+  void rebuildBookmarks();
+  void addCommandItem(dialogs::PhoneMenu* menu, const QString& text, int commandId);
 
   const MenuQueries& queries_;
   SoftKeyMenuHooks hooks_;
   dialogs::PhoneMenu* playlist_;                  // child
   dialogs::PhoneMenu* main_;                      // child
+  dialogs::PhoneMenu* bookmarks_ = nullptr;       // a submenu of main_
   std::map<int, dialogs::PhoneMenuItem*> items_;  // owned by their menus
 };
 

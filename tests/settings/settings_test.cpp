@@ -480,6 +480,21 @@ TEST_F(SettingsTest, BookmarkSlotsKeepTheirNumbersAndLeaveNoStaleValues) {
   EXPECT_EQ(again.bookmarks[3], longPath);
 }
 
+TEST(BookmarkDisplayName, NameAfterTheLastSlashUpToItsFirstDot) {
+  const struct {
+    const char* path;
+    const char* name;
+  } cases[] = {{"/music/song.mp3", "song"},
+               {"/music/a.b.c.wav", "a"},
+               {"/dots.in/folder", "folder"},
+               {"/music/.hidden.mp3", ""},
+               {"no-slash.mp3", ""},
+               {"/music/", ""},
+               {"/music/播放列表.m3u", "播放列表"},
+               {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(bookmarkDisplayName(c.path), c.name) << c.path;
+}
+
 TEST_F(SettingsTest, EngineValuesPushAndReadBack) {
   Settings a;
   a.surroundEnable = 1;

@@ -49,11 +49,12 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{40227, "showLyricsSetting"}, DispatchCase{40147, "showVolume"},
         DispatchCase{40171, "showEqualizer"}, DispatchCase{40138, "showBassBoost"}, DispatchCase{40146, "showReverb"},
         DispatchCase{40148, "showSurround"}, DispatchCase{40004, "quit"}, DispatchCase{1, "quit"},
-        DispatchCase{40034, "showWindow"},
+        DispatchCase{40034, "showWindow"}, DispatchCase{40224, "showSkinSetting"}, DispatchCase{40261, "showBookmarks"},
+        DispatchCase{20000, "openBookmark(0)"}, DispatchCase{20007, "openBookmark(7)"},
         // Not (yet) in the table: their pages come later, or they are no command.
         DispatchCase{0, nullptr}, DispatchCase{2, nullptr}, DispatchCase{-1, nullptr}, DispatchCase{123, nullptr},
         DispatchCase{40015, nullptr}, DispatchCase{40073, nullptr}, DispatchCase{40254, nullptr},
-        DispatchCase{40261, nullptr}, DispatchCase{20000, nullptr}, DispatchCase{65535, nullptr}));
+        DispatchCase{19999, nullptr}, DispatchCase{20008, nullptr}, DispatchCase{65535, nullptr}));
 
 TEST(MappableCommands, RowsInOrderAndOnlyTheyAreMappable) {
   const auto rows = commands::mappableCommands();

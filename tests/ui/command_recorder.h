@@ -32,6 +32,9 @@ class CommandRecorder : public PlayerCommands {
   void showAbout() override { calls.push_back("showAbout"); }
   void showPreferences() override { calls.push_back("showPreferences"); }
   void showLyricsSetting() override { calls.push_back("showLyricsSetting"); }
+  void showSkinSetting() override { calls.push_back("showSkinSetting"); }
+  void openBookmark(int slot) override { calls.push_back("openBookmark(" + std::to_string(slot) + ")"); }
+  void showBookmarks() override { calls.push_back("showBookmarks"); }
   void showVolume() override { calls.push_back("showVolume"); }
   void showEqualizer() override { calls.push_back("showEqualizer"); }
   void showBassBoost() override { calls.push_back("showBassBoost"); }

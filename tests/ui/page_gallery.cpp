@@ -5,14 +5,17 @@
 
 #include "dialogs/about_page.h"
 #include "dialogs/bass_boost_page.h"
+#include "dialogs/bookmark_page.h"
 #include "dialogs/equalizer_page.h"
 #include "dialogs/file_browser.h"
 #include "dialogs/lyrics_setting_page.h"
 #include "dialogs/mapping_page.h"
 #include "dialogs/preferences_page.h"
 #include "dialogs/reverb_page.h"
+#include "dialogs/skin_page.h"
 #include "dialogs/surround_page.h"
 #include "dialogs/volume_page.h"
+#include "playlist/folder_scan.h"
 #include "settings/preset_list.h"
 #include "ui/main_window.h"
 
@@ -43,7 +46,20 @@ void fillMusicFolder(const std::string& folder) {
 }  // namespace
 
 PageGallery::PageGallery(const std::string& folder)
-    : folder_(folder), keyMap_(settings::resetKeyMap()), engine_(cadenzo::test::createEngine()), presetName_("Rock") {
+    : folder_(folder),
+      keyMap_(settings::resetKeyMap()),
+      engine_(cadenzo::test::createEngine()),
+      presetName_("Rock"),
+      skinFile_(folder + "/Skins/Midnight blue with large digits.osk"),
+      lastDir_(folder),
+      bookmarks_{folder + "/follow-the-lines.mp3",
+                 "",
+                 "",
+                 folder + "/party.m3u",
+                 "",
+                 "",
+                 "",
+                 folder + "/A much longer song title than fits.mp3"} {
   fillMusicFolder(folder_);
   settings_.useFolder = 1;
   settings_.lyricsFolder = folder_ + "lyrics/";
@@ -74,6 +90,11 @@ PageGallery::PageGallery(const std::string& folder)
       {"volume", [] { return std::make_unique<dialogs::VolumePage>(); }},
       {"preferences", [this] { return std::make_unique<dialogs::PreferencesPage>(settings_, nullptr); }},
       {"lyrics-setting", [this] { return std::make_unique<dialogs::LyricsSettingPage>(settings_, nullptr); }},
+      {"skin", [this] { return std::make_unique<dialogs::SkinPage>(skinFile_, lastDir_, nullptr); }},
+      {"bookmark",
+       [this] {
+         return std::make_unique<dialogs::BookmarkPage>(bookmarks_, lastDir_, playlist::audioExtensions({}), nullptr);
+       }},
   };
 }
 

@@ -9,6 +9,7 @@
 
 #include "cadenzo/map.h"
 #include "dialogs/page.h"
+#include "settings/bookmark_slots.h"
 #include "settings/key_mapping.h"
 #include "settings/settings.h"
 #include "tests/support/engine_handle.h"
@@ -37,6 +38,9 @@ class PageGallery {
   cadenzo::test::EngineHandle engine_;
   std::string presetName_;       // the Equalizer page's "PresetName"
   settings::Settings settings_;  // what the settings pages show
+  std::string skinFile_;         // the Skin page's "SkinFile"
+  std::string lastDir_;          // where the Skin and Bookmark pages' browsers start
+  settings::BookmarkSlots bookmarks_;
   std::vector<GalleryPage> pages_;
 };
 

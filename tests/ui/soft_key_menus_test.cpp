@@ -37,9 +37,11 @@ class Queries : public MenuQueries {
   int32_t repeatMode() const override { return repeat; }
   bool shuffleOn() const override { return shuffle; }
   bool lyricsItemChecked(int commandId) const override { return timeline.isChecked(commandId); }
+  const settings::BookmarkSlots& bookmarks() const override { return bookmarkSlots; }
 
   int32_t repeat = 0;
   bool shuffle = false;
+  settings::BookmarkSlots bookmarkSlots;
   lyrics::LyricsStore store;
   StoppedPlayer player;
   lyrics::TimelineListener listener;
@@ -88,11 +90,12 @@ TEST_F(SoftKeyMenusTest, ItemsInOrderWithTheirTexts) {
   EXPECT_EQ(menus.playlistMenu()->title(), "Playlist");
   EXPECT_EQ(describe(menus.playlistMenu()), "Open File;Add;Up;Down;Delete;Delete All;Save PlayList...;");
   EXPECT_EQ(menus.mainMenu()->title(), "Menu");
-  EXPECT_EQ(describe(menus.mainMenu()),
-            "Play/Pause;Stop;Previous;Next;Rew;FF;[Repeat: Repeat None;Repeat All;Repeat One;];Shuffle;"
-            "[Display: Playlist;Playlist and Lyrics;Lyrics;Lyrics and Comparison;-;One Sentence;Multi-Sentence;];"
-            "[Effects: Volume...;Equalizer...;Bass...;Reverb...;Surround...;];Forward 0.5s;Backward 0.5s;Mark A-B;Mark "
-            "Sentence;-;Preferences...;Lyrics Setting...;Mapping...;About...;Quit;");
+  EXPECT_EQ(
+      describe(menus.mainMenu()),
+      "Play/Pause;Stop;Previous;Next;Rew;FF;[Repeat: Repeat None;Repeat All;Repeat One;];Shuffle;"
+      "[Display: Playlist;Playlist and Lyrics;Lyrics;Lyrics and Comparison;-;One Sentence;Multi-Sentence;];"
+      "[Effects: Volume...;Equalizer...;Bass...;Reverb...;Surround...;];[BookMark: Manage...;];Forward 0.5s;"
+      "Backward 0.5s;Mark A-B;Mark Sentence;-;Preferences...;Lyrics Setting...;Mapping...;Skin...;About...;Quit;");
 }
 
 TEST_F(SoftKeyMenusTest, EachItemSendsItsCommandAndEveryCommandRuns) {
@@ -132,6 +135,7 @@ TEST_F(SoftKeyMenusTest, EachItemSendsItsCommandAndEveryCommandRuns) {
                {"Mark A-B", 40203},
                {"Mark Sentence", 40253},
                {"Mapping...", 40198},
+               {"Skin...", 40224},
                {"About...", 40003},
                {"Quit", 40004}};
   for (const auto& item : items) {
@@ -173,6 +177,35 @@ TEST_F(SoftKeyMenusTest, CheckMarksFollowTheStateWhenThePopupOpens) {
   // Plain commands carry no check mark.
   EXPECT_FALSE(menus.item(commands::kCmdPlayPause)->checkable);
   EXPECT_FALSE(menus.item(commands::kCmdMarkAB)->checkable);
+}
+
+// The submenu is made from the slots each time it opens: a filled slot's
+// item sends 20000 + slot.
+TEST_F(SoftKeyMenusTest, BookmarkMenuListsTheFilledSlotsAsItOpens) {
+  dialogs::PhoneMenu& bookmarks = *menus.bookmarkMenu();
+  EXPECT_EQ(describe(&bookmarks), "Manage...;") << "no slot filled: no separator";
+  queries.bookmarkSlots[0] = "/music/first.song.mp3";
+  queries.bookmarkSlots[3] = "/music/lists/fourth.m3u";
+  queries.bookmarkSlots[7] = "/eighth";
+  bookmarks.notifyOpening();
+  ASSERT_EQ(describe(&bookmarks), "first;fourth;eighth;-;Manage...;");
+  std::vector<int> sent;
+  for (int i : {0, 1, 2, 4}) {
+    chosen.clear();
+    EXPECT_TRUE(bookmarks.choose(i)) << i;
+    sent.insert(sent.end(), chosen.begin(), chosen.end());
+  }
+  EXPECT_EQ(sent, (std::vector<int>{20000, 20003, 20007, commands::kCmdManageBookmarks}));
+  EXPECT_EQ(menus.item(20003)->text, "fourth");
+
+  queries.bookmarkSlots = {};
+  queries.bookmarkSlots[5] = "/b.wav";
+  bookmarks.notifyOpening();
+  EXPECT_EQ(describe(&bookmarks), "b;-;Manage...;");
+  EXPECT_EQ(menus.item(20000), nullptr) << "an emptied slot leaves no item behind";
+  chosen.clear();
+  EXPECT_TRUE(bookmarks.choose(0));
+  EXPECT_EQ(chosen, std::vector<int>{20005});
 }
 
 TEST_F(SoftKeyMenusTest, EveryMenuOpeningTellsTheWindow) {
@@ -251,7 +284,7 @@ TEST_P(SoftKeyMenusInThePhone, EveryMenuAndSubmenuFitsAboveTheBarWithItsTextsWho
   QTest::keyClick(&window, Qt::Key_F2);
   ASSERT_EQ(view().rootMenu(), menus.mainMenu());
   EXPECT_EQ(view().levelRect(0).right(), 175) << "the right soft key's menu is on the right";
-  EXPECT_TRUE(view().moreBelow(0)) << "the 17 items of Menu scroll above the bar";
+  EXPECT_TRUE(view().moreBelow(0)) << "the 19 items of Menu scroll above the bar";
   expectTopLevelFits("Menu");
   const dialogs::PhoneMenu& main = *menus.mainMenu();
   int submenus = 0;
@@ -264,7 +297,7 @@ TEST_P(SoftKeyMenusInThePhone, EveryMenuAndSubmenuFitsAboveTheBarWithItsTextsWho
     expectTopLevelFits(main.item(i).text.toStdString());
     QTest::keyClick(&window, Qt::Key_Left);
   }
-  EXPECT_EQ(submenus, 3);
+  EXPECT_EQ(submenus, 4);
   QTest::keyClick(&window, Qt::Key_F1);
   EXPECT_EQ(view().rootMenu(), menus.playlistMenu()) << "the other soft key opens its own menu";
 }

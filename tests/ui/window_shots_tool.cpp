@@ -200,5 +200,15 @@ int main(int argc, char** argv) {
   };
   pageShot(shots, 3, songs, commands::kCmdPreferences, "page-preferences-zoom3");
   pageShot(shots, 3, songs, commands::kCmdLyricsSetting, "page-lyrics-setting-zoom3", lyricsInFolder);
+  // The setting pages with what a user would have set in them.
+  // A path that is the same wherever the pictures are made.
+  pageShot(shots, 3, songs, commands::kCmdSkin, "page-skin-zoom3", [] {
+    platform::RegistryStore::user().setString(settings::kMainKey, "SkinFile", "/home/me/Skins/Harbour.osk");
+  });
+  pageShot(shots, 3, songs, commands::kCmdManageBookmarks, "page-bookmark-zoom3", [&songs] {
+    platform::RegistryStore& store = platform::RegistryStore::user();
+    store.setString(settings::kBookmarkKey, "BookMark0", songs[0]);
+    store.setString(settings::kBookmarkKey, "BookMark2", songs[1]);
+  });
   return shots.failed == 0 ? 0 : 1;
 }
