@@ -1,5 +1,6 @@
 #include "tests/ui/page_gallery.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +14,7 @@
 #include "dialogs/volume_page.h"
 #include "settings/preset_list.h"
 #include "ui/main_window.h"
+#include "ui/playlist_editor_page.h"
 
 namespace cadenzo::ui::test {
 namespace {
@@ -41,8 +43,18 @@ void fillMusicFolder(const std::string& folder) {
 }  // namespace
 
 PageGallery::PageGallery(const std::string& folder)
-    : folder_(folder), keyMap_(settings::resetKeyMap()), engine_(cadenzo::test::createEngine()), presetName_("Rock") {
+    : folder_(folder),
+      keyMap_(settings::resetKeyMap()),
+      engine_(cadenzo::test::createEngine()),
+      presetName_("Rock"),
+      playlist_(engine_.get(), settings_) {
   fillMusicFolder(folder_);
+  std::vector<std::string> songs;
+  for (const auto& file : fs::directory_iterator(folder_)) {
+    if (file.is_regular_file() && file.path().extension() != ".m3u") songs.push_back(file.path().string());
+  }
+  std::sort(songs.begin(), songs.end());
+  for (const std::string& song : songs) playlist_.addFile(song);
   for (int32_t effect : {MAP_EFFECT_REVERB, MAP_EFFECT_ECHO, MAP_EFFECT_SURROUND, MAP_EFFECT_CHORUS}) {
     const EffectParams on{1, 150, 60};
     mapSetEffect(engine_.get(), effect, &on);
@@ -68,6 +80,8 @@ PageGallery::PageGallery(const std::string& folder)
       {"reverb", [engine] { return std::make_unique<dialogs::ReverbPage>(engine); }},
       {"bass-boost", [engine] { return std::make_unique<dialogs::BassBoostPage>(engine); }},
       {"volume", [] { return std::make_unique<dialogs::VolumePage>(); }},
+      {"playlist",
+       [this] { return std::make_unique<PlaylistEditorPage>(playlist_, PlaylistEditorPage::WindowActions{}); }},
   };
 }
 

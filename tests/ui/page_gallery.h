@@ -9,7 +9,9 @@
 
 #include "cadenzo/map.h"
 #include "dialogs/page.h"
+#include "playlist/playlist_model.h"
 #include "settings/key_mapping.h"
+#include "settings/settings.h"
 #include "tests/support/engine_handle.h"
 
 namespace cadenzo::ui::test {
@@ -35,6 +37,8 @@ class PageGallery {
   // What the effect pages set, with every effect on so their check boxes show checked.
   cadenzo::test::EngineHandle engine_;
   std::string presetName_;  // the Equalizer page's "PresetName"
+  settings::Settings settings_;
+  playlist::PlaylistModel playlist_;  // the Playlist page lists the music folder
   std::vector<GalleryPage> pages_;
 };
 

@@ -86,7 +86,8 @@ class SoftKeyMenusTest : public ::testing::Test {
 
 TEST_F(SoftKeyMenusTest, ItemsInOrderWithTheirTexts) {
   EXPECT_EQ(menus.playlistMenu()->title(), "Playlist");
-  EXPECT_EQ(describe(menus.playlistMenu()), "Open File;Add;Up;Down;Delete;Delete All;Save PlayList...;");
+  EXPECT_EQ(describe(menus.playlistMenu()),
+            "Open File;Add;Up;Down;Delete;Delete All;Modify Playlist...;Save PlayList...;");
   EXPECT_EQ(menus.mainMenu()->title(), "Menu");
   EXPECT_EQ(describe(menus.mainMenu()),
             "Play/Pause;Stop;Previous;Next;Rew;FF;[Repeat: Repeat None;Repeat All;Repeat One;];Shuffle;"
@@ -105,6 +106,7 @@ TEST_F(SoftKeyMenusTest, EachItemSendsItsCommandAndEveryCommandRuns) {
                {"Down", 40052},
                {"Delete", 40051},
                {"Delete All", 40063},
+               {"Modify Playlist...", 40015},
                {"Save PlayList...", 40001},
                {"Play/Pause", 40027},
                {"Stop", 40036},

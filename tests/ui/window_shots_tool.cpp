@@ -193,5 +193,6 @@ int main(int argc, char** argv) {
                                       {commands::kCmdSurround, "surround"}}) {
     pageShot(shots, 3, songs, command, QStringLiteral("page-%1-zoom3").arg(name), withEffects);
   }
+  pageShot(shots, 3, songs, commands::kCmdModifyPlaylist, "page-playlist-zoom3");
   return shots.failed == 0 ? 0 : 1;
 }
