@@ -93,7 +93,7 @@ inline constexpr CommandInfo kCommands[] = {
     {kCmdBacklight, "Turn on/off Backlight", "Turn on/off Backlight", kWaits},
     {kCmdOpenFile, "Open File", "Open File", false},
     {kCmdAddFile, "Add", "Add File", false},
-    {kCmdModifyPlaylist, "Modify Playlist...", "Modify Playlist", kWaits},
+    {kCmdModifyPlaylist, "Modify Playlist...", "Modify Playlist", false},
     {kCmdSavePlaylist, "Save PlayList...", "Save PlayList", false},
     {kCmdVolumeUp, "Volume up", "Volume up", false},
     {kCmdVolumeDown, "Volume down", "Volume down", false},

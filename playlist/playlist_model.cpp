@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/sync.h"
@@ -18,22 +19,22 @@ PlaylistHost& idleHost() {
   return host;
 }
 
-PlaylistListener& idleListener() {
-  static PlaylistListener listener;
-  return listener;
-}
-
 }  // namespace
 
 PlaylistModel::PlaylistModel(PlayerEngine* engine, settings::Settings& settings, PlaylistHost* host)
     : engine_(engine),
       settings_(settings),
       host_(host != nullptr ? host : &idleHost()),
-      listener_(&idleListener()),
       random_(platform::tickCountMs()) {}
 
-void PlaylistModel::setListener(PlaylistListener* listener) {
-  listener_ = listener != nullptr ? listener : &idleListener();
+void PlaylistModel::addListener(PlaylistListener* listener) {
+  if (listener != nullptr && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) {
+    listeners_.push_back(listener);
+  }
+}
+
+void PlaylistModel::removeListener(PlaylistListener* listener) {
+  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
 }
 
 void PlaylistModel::setPluginExtensions(std::vector<std::string> extensions) {
@@ -93,7 +94,7 @@ void PlaylistModel::appendEntry(std::unique_ptr<PlaylistEntry> entry) {
   entries_.push_back(std::move(entry));
   const int32_t row = getEntryCount() - 1;
   entries_.back()->rowText = getDisplayTitle(row);
-  listener_->rowAppended(row, entries_.back()->rowText);
+  notify(&PlaylistListener::rowAppended, row, entries_.back()->rowText);
 }
 
 void PlaylistModel::forgetPath(const PlaylistEntry& entry) {
@@ -109,7 +110,7 @@ bool PlaylistModel::moveUp(int32_t index) {
   } else if (currentIndex_ == index - 1) {
     currentIndex_ = index;
   }
-  listener_->rowsSwapped(index - 1, index);
+  notify(&PlaylistListener::rowsSwapped, index - 1, index);
   return true;
 }
 
@@ -118,11 +119,26 @@ bool PlaylistModel::moveDown(int32_t index) {
   return moveUp(index + 1);
 }
 
+bool PlaylistModel::moveRows(const std::vector<int32_t>& rows, bool up) {
+  if (rows.empty()) return false;
+  if (up ? rows.front() <= 0 : rows.back() >= getEntryCount() - 1) return false;
+  if (up) {
+    for (int32_t row : rows) moveUp(row);
+  } else {
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) moveDown(*row);
+  }
+  return true;
+}
+
+void PlaylistModel::deleteRows(const std::vector<int32_t>& rows) {
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) deleteEntry(*row);
+}
+
 bool PlaylistModel::deleteEntry(int32_t index) {
   if (entryAt(index) == nullptr) return false;
   forgetPath(*entries_[static_cast<size_t>(index)]);
   entries_.erase(entries_.begin() + index);
-  listener_->rowRemoved(index);
+  notify(&PlaylistListener::rowRemoved, index);
   if (entries_.empty()) {
     closePlayback();
     currentIndex_ = -1;
@@ -146,7 +162,7 @@ void PlaylistModel::clearPlaylist() {
   currentIndex_ = -1;
   entries_.clear();
   foldedPaths_.clear();
-  listener_->rowsCleared();
+  notify(&PlaylistListener::rowsCleared);
   host_->refreshView();
 }
 
@@ -156,7 +172,7 @@ void PlaylistModel::refreshRowText(int32_t index) {
   std::string text = getDisplayTitle(index);
   if (text == entry->rowText) return;
   entry->rowText = std::move(text);
-  listener_->rowTextChanged(index, entry->rowText);
+  notify(&PlaylistListener::rowTextChanged, index, entry->rowText);
 }
 
 }  // namespace cadenzo::playlist

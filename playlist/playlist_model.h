@@ -1,8 +1,9 @@
 // The playlist: the ordered entries the player works through, the current
 // entry, the choice of the next and previous entry under the shuffle and
 // repeat settings, the end-of-track rule and the default playlist kept across
-// runs. The window owns the model, mirrors it through a PlaylistListener and
-// serves it through a PlaylistHost.
+// runs. The window owns the model, mirrors it through PlaylistListeners (the
+// main list, and the playlist editor while it is open) and serves it through a
+// PlaylistHost.
 //
 // Results are true for done and false for refused. Indexes out of range are
 // refused (or give null / an empty text), never an error.
@@ -47,8 +48,10 @@ class PlaylistModel {
   PlaylistModel(const PlaylistModel&) = delete;
   PlaylistModel& operator=(const PlaylistModel&) = delete;
 
-  // Not owned; null for none.
-  void setListener(PlaylistListener* listener);
+  // Not owned; each is told every change, in the order added, until removed.
+  // Adding one twice adds it once.
+  void addListener(PlaylistListener* listener);
+  void removeListener(PlaylistListener* listener);
   // Extensions the decoder plug-ins declare, in plug-in order (without the
   // dot); addFolder searches for them after the built-in ones.
   void setPluginExtensions(std::vector<std::string> extensions);
@@ -66,7 +69,12 @@ class PlaylistModel {
   bool addFile(const std::string& path, const std::optional<std::string>& title = std::nullopt);
   bool moveUp(int32_t index);
   bool moveDown(int32_t index);
+  // The selected rows (ascending) one step each; refused as a whole when one
+  // of them already stands at the end it moves to.
+  bool moveRows(const std::vector<int32_t>& rows, bool up);
   bool deleteEntry(int32_t index);
+  // The selected rows (ascending), from the bottom up.
+  void deleteRows(const std::vector<int32_t>& rows);
   void clearPlaylist();
   // SortKey; the current entry stays current and every row keeps its
   // selection state. Other keys and an empty playlist are refused.
@@ -180,6 +188,12 @@ class PlaylistModel {
   void appendEntry(std::unique_ptr<PlaylistEntry> entry);
   void forgetPath(const PlaylistEntry& entry);
   void applyPlayerOptions();
+  template <typename Change, typename... Args>
+  void notify(Change change, const Args&... args) {
+    // On a copy: a listener may add or remove listeners while it is told.
+    const std::vector<PlaylistListener*> listeners = listeners_;
+    for (PlaylistListener* listener : listeners) (listener->*change)(args...);
+  }
   // Gives the row its display title again when that changed.
   void refreshRowText(int32_t index);
   int32_t pickUnplayed();
@@ -194,10 +208,10 @@ class PlaylistModel {
   void playOnFrom(int32_t n);
   void playingStep();
 
-  PlayerEngine* engine_;          // not owned; may be null
-  settings::Settings& settings_;  // not owned
-  PlaylistHost* host_;            // not owned; never null
-  PlaylistListener* listener_;    // not owned; never null
+  PlayerEngine* engine_;                      // not owned; may be null
+  settings::Settings& settings_;              // not owned
+  PlaylistHost* host_;                        // not owned; never null
+  std::vector<PlaylistListener*> listeners_;  // not owned
 
   std::vector<std::unique_ptr<PlaylistEntry>> entries_;
   // How many entries stand under each folded path, for a constant-time

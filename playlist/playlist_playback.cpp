@@ -44,9 +44,9 @@ bool PlaylistModel::openEntry(int32_t index) {
   }
   currentIndex_ = index;
   host_->refreshView();
-  listener_->currentRowChanged(index);
+  notify(&PlaylistListener::currentRowChanged, index);
   lastOpenSucceeded_ = opened;
-  if (opened) listener_->currentRowOpened(index);
+  if (opened) notify(&PlaylistListener::currentRowOpened, index);
   // Tags read at the open may give the row a new title.
   refreshRowText(index);
   return opened;

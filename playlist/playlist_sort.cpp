@@ -71,7 +71,7 @@ bool PlaylistModel::sortPlaylist(int32_t key) {
     rows.push_back({entry.rowText, {(entry.sortMark & kMarkSelected) != 0, (entry.sortMark & kMarkFocused) != 0}});
     entry.sortMark = 0;
   }
-  listener_->rowsReordered(rows);
+  notify(&PlaylistListener::rowsReordered, rows);
   host_->refreshView();
   return true;
 }

@@ -16,6 +16,7 @@ bool dispatchCommand(int id, PlayerCommands& player) {
     case kCmdDelete: player.deleteSelectedRows(); return true;
     case kCmdDeleteAll: player.deleteAllRows(); return true;
     case kCmdSavePlaylist: player.savePlaylistAs(); return true;
+    case kCmdModifyPlaylist: player.showPlaylistEditor(); return true;
     case kCmdPlayPause: player.playPause(); return true;
     case kCmdPlayStop: player.playStop(); return true;
     case kCmdStop: player.stop(); return true;

@@ -116,6 +116,7 @@ class MainWindow : public PhoneWindow,
   void toggleShuffle() override;
   void changeVolume(bool up) override;
   void lyricsCommand(int command) override;
+  void showPlaylistEditor() override;
   void showMapping() override;
   void showAbout() override;
   void showPreferences() override;

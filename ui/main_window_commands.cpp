@@ -20,6 +20,7 @@
 #include "ui/command_dispatch.h"
 #include "ui/hot_keys.h"
 #include "ui/main_window.h"
+#include "ui/playlist_editor_page.h"
 #include "ui/playlist_list_view.h"
 
 namespace cadenzo::ui {
@@ -44,22 +45,11 @@ void MainWindow::openFiles(bool add) {
 }
 
 void MainWindow::moveSelectedRows(bool up) {
-  const std::vector<int> rows = list_->selectedRows();
-  if (rows.empty()) return;
-  // Refused as a whole when a selected row is already at the end it moves to.
-  if (up && rows.front() == 0) return;
-  if (!up && rows.back() == model_.getEntryCount() - 1) return;
-  if (up) {
-    for (int row : rows) model_.moveUp(row);
-  } else {
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row) model_.moveDown(*row);
-  }
-  refreshView();
+  if (model_.moveRows(list_->selectedRows(), up)) refreshView();
 }
 
 void MainWindow::deleteSelectedRows() {
-  const std::vector<int> rows = list_->selectedRows();
-  for (auto row = rows.rbegin(); row != rows.rend(); ++row) model_.deleteEntry(*row);
+  model_.deleteRows(list_->selectedRows());
   list_->selectRow(list_->currentRow());
   refreshView();
 }
@@ -105,6 +95,12 @@ void MainWindow::toggleShuffle() { model_.toggleShuffle(); }
 
 void MainWindow::lyricsCommand(int command) {
   timeline_.command(command);
+  refreshView();
+}
+
+void MainWindow::showPlaylistEditor() {
+  PlaylistEditorPage page(model_, {[this] { openFiles(true); }, [this] { savePlaylistAs(); }});
+  page.exec(this);
   refreshView();
 }
 

@@ -49,7 +49,7 @@ MainWindow::~MainWindow() {
   menus_ = nullptr;
   // No engine thread may post to the bridge once it is gone.
   mapSetNotifyWindow(engine_.get(), nullptr);
-  model_.setListener(nullptr);
+  model_.removeListener(list_);
   model_.clearPlaylist();
 }
 
@@ -105,7 +105,7 @@ void MainWindow::createChildren() {
   listFont.setPixelSize(kTextFontPixelSize * zoom());
   list_ = new PlaylistListView(listFont, mainView());
   list_->onRowChosen = [this](int row) { model_.playEntry(row); };
-  model_.setListener(list_);
+  model_.addListener(list_);
   lyricsPane_ = new ZoomedCanvas(zoom(), mainView());
   lyricsPane_->setPaintFunction([this](QPainter& painter, const QRect&) { paintPane(painter, false); });
   comparisonPane_ = new ZoomedCanvas(zoom(), mainView());

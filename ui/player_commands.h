@@ -13,6 +13,7 @@ class PlayerCommands {
   virtual void deleteSelectedRows() = 0;       // Delete
   virtual void deleteAllRows() = 0;            // Delete All
   virtual void savePlaylistAs() = 0;           // Save PlayList...
+  virtual void showPlaylistEditor() = 0;       // Modify Playlist...
   // Transport.
   virtual void playPause() = 0;
   virtual void playStop() = 0;

@@ -21,9 +21,14 @@ SoftKeyMenus::SoftKeyMenus(const MenuQueries& queries, SoftKeyMenuHooks hooks, Q
       playlist_(new PhoneMenu(kPlaylistSoftKeyText, this)),
       main_(new PhoneMenu(kMenuSoftKeyText, this)) {
   watchOpening(playlist_);
-  addItems(
-      playlist_,
-      {{kCmdOpenFile}, {kCmdAddFile}, {kCmdMoveUp}, {kCmdMoveDown}, {kCmdDelete}, {kCmdDeleteAll}, {kCmdSavePlaylist}});
+  addItems(playlist_, {{kCmdOpenFile},
+                       {kCmdAddFile},
+                       {kCmdMoveUp},
+                       {kCmdMoveDown},
+                       {kCmdDelete},
+                       {kCmdDeleteAll},
+                       {kCmdModifyPlaylist},
+                       {kCmdSavePlaylist}});
 
   watchOpening(main_);
   addItems(main_, {{kCmdPlayPause}, {kCmdStop}, {kCmdPrevious}, {kCmdNext}, {kCmdRewind}, {kCmdFastForward}});

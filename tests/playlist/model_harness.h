@@ -27,6 +27,7 @@
 #include "platform/sync.h"
 #include "playlist/playlist_model.h"
 #include "tests/engine/tone_decoder.h"
+#include "tests/support/audio_files.h"
 #include "tests/support/test_home.h"
 #include "tests/support/wave_builder.h"
 
@@ -230,12 +231,7 @@ class MirrorListener : public playlist::PlaylistListener {
   std::vector<int32_t> opened;          // rows whose open succeeded
 };
 
-// ---- media files
-
-// 16-bit mono 8000 Hz PCM.
-inline std::string writeTone(const std::string& path, int ms = 100) {
-  return WaveBuilder().fmt(pcmFmt(1, 8000, 16)).data(noise(static_cast<size_t>(ms) * 16)).write(path);
-}
+// ---- media files (the tone and tagged MPEG ones are in tests/support/audio_files.h)
 
 inline std::string writeHeld(const std::string& path, int ms = 3000) {
   std::ofstream(path, std::ios::binary) << "HELD " << ms << "\n";
@@ -250,19 +246,6 @@ inline std::string writeCorrupt(const std::string& path) {
 
 inline std::string writeText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
-
-// A small MPEG file with an ID3v1 tag.
-inline std::string writeTaggedMp3(const std::string& path, const std::string& title, const std::string& artist) {
-  std::ifstream in(std::string(CADENZO_FIXTURES) + "/mpeg/mpeg25-l3-8000.mp3", std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string tag(128, '\0');
-  tag.replace(0, 3, "TAG");
-  tag.replace(3, std::min<size_t>(title.size(), 30), title.substr(0, 30));
-  tag.replace(33, std::min<size_t>(artist.size(), 30), artist.substr(0, 30));
-  tag[127] = static_cast<char>(255);
-  std::ofstream(path, std::ios::binary) << bytes << tag;
   return path;
 }
 
@@ -287,7 +270,7 @@ class PlaylistModelTest : public ::testing::Test {
     target_ = host_.target();
     mapSetNotifyWindow(engine_.get(), &target_);
     model_ = std::make_unique<playlist::PlaylistModel>(engine_.get(), settings_, &host_);
-    model_->setListener(&view_);
+    model_->addListener(&view_);
     host_.attach(model_.get());
   }
   void TearDown() override {

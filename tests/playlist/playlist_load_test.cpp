@@ -239,7 +239,7 @@ TEST_F(LoadTest, ShutdownRemembersPositionAndSavesDefaultPlaylist) {
   // The next run comes back to the same place.
   PlaylistModel next(engine_.get(), settings_, &host_);
   MirrorListener view;
-  next.setListener(&view);
+  next.addListener(&view);
   host_.attach(&next);
   next.startWithDefaultPlaylist();
   EXPECT_EQ(next.getEntryCount(), 2);

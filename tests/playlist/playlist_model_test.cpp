@@ -302,5 +302,20 @@ TEST_F(PlaylistModelTest, ListenerFollowsEveryChange) {
   EXPECT_EQ(view_.texts(), (std::vector<std::string>{"after"}));
 }
 
+TEST_F(PlaylistModelTest, EveryListenerHearsEachChangeUntilRemoved) {
+  MirrorListener editor;
+  model_->addListener(&editor);
+  model_->addListener(&editor);  // a second add must not double the rows
+  addAll({tone("a.wav"), tone("b.wav")});
+  ASSERT_TRUE(model_->moveDown(0));
+  EXPECT_EQ(editor.texts(), view_.texts());
+  EXPECT_EQ(editor.texts(), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(editor.currentChanges, view_.currentChanges);
+  model_->removeListener(&editor);
+  ASSERT_TRUE(model_->deleteEntry(0));
+  EXPECT_EQ(editor.texts(), (std::vector<std::string>{"b", "a"}));
+  expectRowsInStep();
+}
+
 }  // namespace
 }  // namespace cadenzo::test

@@ -16,6 +16,7 @@ class CommandRecorder : public PlayerCommands {
   void deleteSelectedRows() override { calls.push_back("deleteSelectedRows"); }
   void deleteAllRows() override { calls.push_back("deleteAllRows"); }
   void savePlaylistAs() override { calls.push_back("savePlaylistAs"); }
+  void showPlaylistEditor() override { calls.push_back("showPlaylistEditor"); }
   void playPause() override { calls.push_back("playPause"); }
   void playStop() override { calls.push_back("playStop"); }
   void stop() override { calls.push_back("stop"); }

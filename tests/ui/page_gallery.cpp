@@ -1,5 +1,6 @@
 #include "tests/ui/page_gallery.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -18,6 +19,7 @@
 #include "playlist/folder_scan.h"
 #include "settings/preset_list.h"
 #include "ui/main_window.h"
+#include "ui/playlist_editor_page.h"
 
 namespace cadenzo::ui::test {
 namespace {
@@ -59,10 +61,17 @@ PageGallery::PageGallery(const std::string& folder)
                  "",
                  "",
                  "",
-                 folder + "/A much longer song title than fits.mp3"} {
+                 folder + "/A much longer song title than fits.mp3"},
+      playlist_(engine_.get(), settings_) {
   fillMusicFolder(folder_);
   settings_.useFolder = 1;
   settings_.lyricsFolder = folder_ + "lyrics/";
+  std::vector<std::string> songs;
+  for (const auto& file : fs::directory_iterator(folder_)) {
+    if (file.is_regular_file() && file.path().extension() != ".m3u") songs.push_back(file.path().string());
+  }
+  std::sort(songs.begin(), songs.end());
+  for (const std::string& song : songs) playlist_.addFile(song);
   for (int32_t effect : {MAP_EFFECT_REVERB, MAP_EFFECT_ECHO, MAP_EFFECT_SURROUND, MAP_EFFECT_CHORUS}) {
     const EffectParams on{1, 150, 60};
     mapSetEffect(engine_.get(), effect, &on);
@@ -95,6 +104,8 @@ PageGallery::PageGallery(const std::string& folder)
        [this] {
          return std::make_unique<dialogs::BookmarkPage>(bookmarks_, lastDir_, playlist::audioExtensions({}), nullptr);
        }},
+      {"playlist",
+       [this] { return std::make_unique<PlaylistEditorPage>(playlist_, PlaylistEditorPage::WindowActions{}); }},
   };
 }
 

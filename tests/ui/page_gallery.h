@@ -9,6 +9,7 @@
 
 #include "cadenzo/map.h"
 #include "dialogs/page.h"
+#include "playlist/playlist_model.h"
 #include "settings/bookmark_slots.h"
 #include "settings/key_mapping.h"
 #include "settings/settings.h"
@@ -41,6 +42,7 @@ class PageGallery {
   std::string skinFile_;         // the Skin page's "SkinFile"
   std::string lastDir_;          // where the Skin and Bookmark pages' browsers start
   settings::BookmarkSlots bookmarks_;
+  playlist::PlaylistModel playlist_;  // the Playlist page lists the music folder
   std::vector<GalleryPage> pages_;
 };
 

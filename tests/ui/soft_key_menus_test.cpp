@@ -88,7 +88,8 @@ class SoftKeyMenusTest : public ::testing::Test {
 
 TEST_F(SoftKeyMenusTest, ItemsInOrderWithTheirTexts) {
   EXPECT_EQ(menus.playlistMenu()->title(), "Playlist");
-  EXPECT_EQ(describe(menus.playlistMenu()), "Open File;Add;Up;Down;Delete;Delete All;Save PlayList...;");
+  EXPECT_EQ(describe(menus.playlistMenu()),
+            "Open File;Add;Up;Down;Delete;Delete All;Modify Playlist...;Save PlayList...;");
   EXPECT_EQ(menus.mainMenu()->title(), "Menu");
   EXPECT_EQ(
       describe(menus.mainMenu()),
@@ -108,6 +109,7 @@ TEST_F(SoftKeyMenusTest, EachItemSendsItsCommandAndEveryCommandRuns) {
                {"Down", 40052},
                {"Delete", 40051},
                {"Delete All", 40063},
+               {"Modify Playlist...", 40015},
                {"Save PlayList...", 40001},
                {"Play/Pause", 40027},
                {"Stop", 40036},

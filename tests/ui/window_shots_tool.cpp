@@ -210,5 +210,6 @@ int main(int argc, char** argv) {
     store.setString(settings::kBookmarkKey, "BookMark0", songs[0]);
     store.setString(settings::kBookmarkKey, "BookMark2", songs[1]);
   });
+  pageShot(shots, 3, songs, commands::kCmdModifyPlaylist, "page-playlist-zoom3");
   return shots.failed == 0 ? 0 : 1;
 }
