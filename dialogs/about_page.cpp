@@ -21,6 +21,7 @@ AboutPage::AboutPage(QWidget* parent) : Page("About...", parent) {
   QFont bold;
   bold.setBold(true);
   product->setFont(bold);
+  styleTitleLine(*product);
   auto* line = new QLabel("A music player that shows the lyrics in time with the song.", this);
   line->setObjectName("description");
   line->setAlignment(Qt::AlignCenter);

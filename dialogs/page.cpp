@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
 #include <algorithm>
 
 namespace cadenzo::dialogs {
@@ -34,6 +36,26 @@ void Page::setZoom(int zoom) {
   base.setPixelSize(kPageFontPx * zoom_);
   setFont(base);
   zoomChanged();
+}
+
+void Page::setScreenSize(QSize screen) {
+  screen_ = screen;
+  update();
+}
+
+void Page::styleTitleLine(QLabel& label) {
+  QPalette palette = label.palette();
+  palette.setColor(QPalette::WindowText, palette.color(QPalette::Highlight));
+  label.setPalette(palette);
+  label.setAutoFillBackground(false);
+}
+
+void Page::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (screen_ != QSize(240, 320)) return;
+  constexpr int kRuleFromTop = 24;
+  QPainter painter(this);
+  painter.fillRect(0, scaled(kRuleFromTop), width(), scaled(1), palette().color(QPalette::WindowText));
 }
 
 int Page::exec(PageHost* host) {

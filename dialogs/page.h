@@ -4,11 +4,13 @@
 // title strip and its soft keys in the soft-key bar.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 class QEventLoop;
 
 namespace cadenzo::dialogs {
@@ -54,6 +56,10 @@ class Page : public QWidget {
   void setZoom(int zoom);
   int zoom() const { return zoom_; }
   int scaled(int logicalPixels) const { return logicalPixels * zoom_; }
+  // The phone's logical screen, set by the host: on a 240 × 320 screen a
+  // line runs across the page 24 pixels below its top, under the title line.
+  void setScreenSize(QSize screen);
+  QSize screenSize() const { return screen_; }
 
   // Shows the page through host (may be null) and runs a local event loop
   // until finish(); returns finish's result.
@@ -77,12 +83,16 @@ class Page : public QWidget {
   // A check box at the page's zoom: its square grows with the text, and the
   // focus shows as a black frame. Call from zoomChanged.
   void fitCheckBox(QCheckBox& box) const;
+  // A page's title line: the highlight colour, no background of its own.
+  static void styleTitleLine(QLabel& label);
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   QString title_;
   SoftKey left_, right_;
   int zoom_ = 1;
+  QSize screen_;
   QEventLoop* loop_ = nullptr;  // while exec() runs
   bool finished_ = false;
   int result_ = 0;

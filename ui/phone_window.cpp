@@ -79,6 +79,7 @@ void PhoneWindow::showPage(dialogs::Page* page) {
   pages_.push_back({page, page->parentWidget()});
   page->setParent(this);
   page->setZoom(zoom_);
+  page->setScreenSize(screen_);
   page->setGeometry(mainView_->geometry());
   connect(page, &dialogs::Page::softKeysChanged, this, &PhoneWindow::repaintStrips);
   page->show();

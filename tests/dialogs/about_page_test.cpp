@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +21,33 @@ TEST(AboutPage, ShowsTheProductAndItsBuildVersion) {
   EXPECT_FALSE(QString(kVersion).isEmpty());
   EXPECT_EQ(page.leftSoftKey().text, "Done");
   EXPECT_EQ(page.rightSoftKey().text, "Cancel");
+}
+
+// The product line is the page's title line: highlight colour, no background.
+TEST(AboutPage, TheProductIsTheTitleLine) {
+  AboutPage page;
+  const auto* product = page.findChild<QLabel*>("product");
+  ASSERT_NE(product, nullptr);
+  EXPECT_EQ(product->palette().color(QPalette::WindowText), page.palette().color(QPalette::Highlight));
+  EXPECT_FALSE(product->autoFillBackground());
+}
+
+// Only a 240 × 320 screen has the line 24 pixels below the page's top.
+TEST(AboutPage, ALineUnderTheTitleOnlyOnA240By320Screen) {
+  for (int zoom : {1, 3}) {
+    for (QSize screen : {QSize(240, 320), QSize(176, 220), QSize(240, 400)}) {
+      SCOPED_TRACE(zoom);
+      AboutPage page;
+      page.setZoom(zoom);
+      page.setScreenSize(screen);
+      page.resize(screen.width() * zoom, (screen.height() - 39) * zoom);
+      const QImage picture = page.grab().toImage();
+      const QRgb ink = page.palette().color(QPalette::WindowText).rgb();
+      const bool drawn = picture.pixel(1, 24 * zoom) == ink && picture.pixel(picture.width() - 2, 24 * zoom) == ink &&
+                         picture.pixel(1, 24 * zoom - 1) != ink;
+      EXPECT_EQ(drawn, screen == QSize(240, 320)) << screen.width() << "x" << screen.height();
+    }
+  }
 }
 
 TEST(AboutPage, BackDoneAndCancelEachCloseIt) {
