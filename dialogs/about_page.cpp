@@ -35,6 +35,12 @@ AboutPage::AboutPage(QWidget* parent) : Page("About...", parent) {
 }
 
 void AboutPage::zoomChanged() {
+  // The title line's style sheet keeps the page's font from reaching it.
+  if (auto* product = findChild<QLabel*>("product")) {
+    QFont bold = font();
+    bold.setBold(true);
+    product->setFont(bold);
+  }
   const int margin = scaled(kMargin);
   layout()->setContentsMargins(margin, margin, margin, margin);
   layout()->setSpacing(scaled(kMargin));

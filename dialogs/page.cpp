@@ -44,10 +44,9 @@ void Page::setScreenSize(QSize screen) {
 }
 
 void Page::styleTitleLine(QLabel& label) {
-  QPalette palette = label.palette();
-  palette.setColor(QPalette::WindowText, palette.color(QPalette::Highlight));
-  label.setPalette(palette);
-  label.setAutoFillBackground(false);
+  // A style sheet, as the palette alone gives way to the style's text colour.
+  const QColor highlight = label.palette().color(QPalette::Highlight);
+  label.setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(highlight.name()));
 }
 
 void Page::paintEvent(QPaintEvent* event) {
